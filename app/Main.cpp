@@ -1,0 +1,3 @@
+#include "app/TamberloApplication.h"
+
+START_JUCE_APPLICATION (TamberloApplication)

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/DelayedCall.h"
+#include "app/MainWindow.h"
+#include "app/SingleInstanceLock.h"
+#include "app/StartupThread.h"
+#include "engine/SweepTester.h"
+#include "ui/theme/RtlLookAndFeel.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The root object of the program: it owns the settings, the debug log, the audio
+    device manager, the measurement engine, the main window and the look-and-feel, and
+    every other part reaches them through getApp(). */
+class TamberloApplication final : public juce::JUCEApplication
+{
+public:
+    TamberloApplication() = default;
+
+    /** The running application, or nullptr when there is none. */
+    static TamberloApplication* getApp();
+
+    //==============================================================================
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    //==============================================================================
+    /** Audio start-up: opens the default devices on a background thread, registers the
+        engine and then gives the main tab its device selector. */
+    void launchAudioStartup();
+    void startAudio();
+    bool hasOnlyRegularAsioDevices();
+    bool isAsioTypeAvailable();
+    void onAudioStarted();
+
+    /** Waits until a start-up thread that is still opening devices has finished. */
+    void waitForAudioStartup();
+
+    //==============================================================================
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<juce::FileLogger> logger;
+    juce::AudioDeviceManager deviceManager;
+    SweepTester sweepTester;
+    std::unique_ptr<MainWindow> mainWindow;
+    Gui::RtlLookAndFeel lookAndFeel;
+
+private:
+    std::unique_ptr<SingleInstanceLock> instanceLock;
+    DelayedCall audioStartupDelay;
+    std::unique_ptr<StartupThread> startupThread;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberloApplication)
+};

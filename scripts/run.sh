@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and starts it.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" "$root/build" -DTAMBERLO_BUILD_TESTS=OFF
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Tamberlo needs a graphical display, and none is set (DISPLAY is empty): run it from a desktop session." >&2
+    exit 1
+fi
+
+exec "$root/build/Tamberlo"
