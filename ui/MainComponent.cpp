@@ -93,4 +93,5 @@ void MainComponent::createDeviceSelector()
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    mainTab.showResult (TamberloApplication::getApp()->sweepTester.result);
 }
