@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstanceLock.h"
 #include "app/StartupThread.h"
+#include "app/TamberloDeviceManager.h"
 #include "engine/SweepTester.h"
 #include "ui/theme/RtlLookAndFeel.h"
 
@@ -47,7 +48,7 @@ public:
     //==============================================================================
     juce::ApplicationProperties appProperties;
     std::unique_ptr<ClearableFileLogger> logger;
-    juce::AudioDeviceManager deviceManager;
+    TamberloDeviceManager deviceManager;
     SweepTester sweepTester;
     std::unique_ptr<MainWindow> mainWindow;
     Gui::RtlLookAndFeel lookAndFeel;
