@@ -18,23 +18,26 @@ juce::String iso8601 (juce::Time time)
     if (localtime_r (&seconds, &local) == nullptr)
         local = {};
 
-    char text[64];
-    auto length = std::snprintf (text,
-                                 sizeof (text),
-                                 "%04d-%02d-%02dT%02d:%02d:%06.03f",
-                                 local.tm_year + 1900,
-                                 local.tm_mon + 1,
-                                 local.tm_mday,
-                                 local.tm_hour,
-                                 local.tm_min,
-                                 time.getSeconds() + time.getMilliseconds() / 1000.0);
+    char text[96];
+    std::snprintf (text,
+                   sizeof (text),
+                   "%04d-%02d-%02dT%02d:%02d:%06.03f",
+                   local.tm_year + 1900,
+                   local.tm_mon + 1,
+                   local.tm_mday,
+                   local.tm_hour,
+                   local.tm_min,
+                   time.getSeconds() + time.getMilliseconds() / 1000.0);
+
+    juce::String result (text);
 
     if (const auto offsetMinutes = time.getUTCOffsetSeconds() / 60)
-        length += std::snprintf (text + length, sizeof (text) - (size_t) length, "%+03d:%02d", offsetMinutes / 60, std::abs (offsetMinutes) % 60);
-    else
-        text[length++] = 'Z';
+    {
+        std::snprintf (text, sizeof (text), "%+03d:%02d", offsetMinutes / 60, std::abs (offsetMinutes) % 60);
+        return result + juce::String (text);
+    }
 
-    return juce::String (text, (size_t) length);
+    return result + "Z";
 }
 
 juce::String xmlDouble (double value)

@@ -57,6 +57,17 @@ bool naturalLess (const juce::String& a, const juce::String& b)
 
 juce::String oneDecimal (float value) { return juce::String ((double) value, 1); }
 
+/** Day, English month abbreviation, year and 24-hour time with seconds in local time, as
+    juce::Time::toString (true, true, true, true) writes them, but never translated. */
+juce::String dateTimeText (juce::Time time)
+{
+    static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+
+    return juce::String (time.getDayOfMonth()) + " " + months[time.getMonth()] + " " + juce::String (time.getYear()) + " "
+           + juce::String (time.getHours()) + ":" + juce::String (time.getMinutes()).paddedLeft ('0', 2) + ":"
+           + juce::String (time.getSeconds()).paddedLeft ('0', 2);
+}
+
 juce::String trueOrFalse (bool value) { return value ? "True" : "False"; }
 
 /** The measured latency when the measurement is valid; "N/A" otherwise. */
@@ -134,7 +145,7 @@ ResultColumn dateTimeColumn (const ColumnHeading& heading)
     return makeColumn (
         heading,
         [] (const RtlResult* r, bool quoted)
-        { return csvQuote (r->dateTime.toString (true, true, true, true), quoted); },
+        { return csvQuote (dateTimeText (r->dateTime), quoted); },
         [] (const RtlResult* a, const RtlResult* b)
         { return a->dateTime.toMilliseconds() < b->dateTime.toMilliseconds(); });
 }

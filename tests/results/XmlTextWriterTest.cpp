@@ -49,6 +49,8 @@ TEST (XmlTextWriter, WritesTheSameBytesAsJuceForTheSameLog)
 
     const double awkwardNumbers[] = { 0.0, -0.0, 1.0e-7, 1.0e-5, 0.000123, 123456.789, 999999.99, 1.0e6, 1.0e300, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min(), 48000.0, -1.5 };
 
+    const float awkwardLevels[] = { 0.0f, -0.0f, 1.0e-7f, -6.2f, -47.8f, 3.0e38f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min(), -200.0f, 12345.678f, -0.04f };
+
     // Names of every length from 0 to 80 move the attribute wrap through every position.
     for (int length = 0; length <= 80; ++length)
     {
@@ -58,7 +60,7 @@ TEST (XmlTextWriter, WritesTheSameBytesAsJuceForTheSameLog)
         r.deviceTypeName = length % 2 == 0 ? "" : "Windows Audio";
         r.latencySamples = length * 1000003 - 40000000;
         r.sampleRateHz = awkwardNumbers[length % std::size (awkwardNumbers)];
-        r.returnLevelDb = (float) awkwardNumbers[(length + 3) % std::size (awkwardNumbers)];
+        r.returnLevelDb = awkwardLevels[length % std::size (awkwardLevels)];
         r.notes = length == 7 ? everyCharacter() : juce::String (length);
         data.addResult (r);
     }
