@@ -101,6 +101,16 @@ void saveArchive (benchmark::State& state)
     state.SetBytesProcessed (state.iterations() * archive.getFile().getSize());
 }
 
+/** The whole table as CSV text, as "Copy" and "Export" take it. */
+void csvText (benchmark::State& state)
+{
+    const ArchiveOnDisk archive ((int) state.range (0));
+    const LogTableData data (archive.getFile());
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (data.getCsvText());
+}
+
 /** Builds the catalogue and reads the whole archive, as every start does. */
 void loadArchive (benchmark::State& state)
 {
@@ -119,6 +129,7 @@ void loadArchive (benchmark::State& state)
 BENCHMARK (addResult)->Arg (100)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (sortRows)->Arg (100)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (saveArchive)->Arg (100)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (csvText)->Arg (100)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (loadArchive)->Arg (100)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
