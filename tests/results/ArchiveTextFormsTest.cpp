@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 // The archive renders times and doubles itself for speed; the texts must stay exactly
