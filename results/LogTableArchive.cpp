@@ -1,5 +1,7 @@
+#include "results/ArchiveTextForms.h"
 #include "results/LogTableData.h"
 #include "results/UnreadableArchive.h"
+#include "results/XmlTextWriter.h"
 
 namespace
 {
@@ -67,43 +69,52 @@ float readFloat (const juce::XmlElement& row, const juce::Identifier& name, doub
 {
     return (float) row.getDoubleAttribute (name, valueWhenAbsent);
 }
+
+/** Hands every attribute of a result's row to the visitor, in field order, as the int,
+    double or text that the archive stores. */
+template <typename Visitor>
+void forEachRowAttribute (const RtlResult& r, Visitor&& visit)
+{
+    visit (Field::dateTime, ArchiveTextForms::iso8601 (r.dateTime));
+    visit (Field::deviceTypeName, r.deviceTypeName);
+    visit (Field::deviceName, r.deviceName);
+    visit (Field::measurementType, r.measurementType);
+    visit (Field::sampleRateHz, r.sampleRateHz);
+    visit (Field::bufferSizeSamples, r.bufferSizeSamples);
+    visit (Field::deviceInputLatencySamples, r.deviceInputLatencySamples);
+    visit (Field::deviceOutputLatencySamples, r.deviceOutputLatencySamples);
+    visit (Field::coreAudioDeviceInputLatency, r.coreAudioDeviceInputLatency);
+    visit (Field::coreAudioDeviceOutputLatency, r.coreAudioDeviceOutputLatency);
+    visit (Field::coreAudioInputSafetyOffset, r.coreAudioInputSafetyOffset);
+    visit (Field::coreAudioOutputSafetyOffset, r.coreAudioOutputSafetyOffset);
+    visit (Field::coreAudioInputBufferFrameSize, r.coreAudioInputBufferFrameSize);
+    visit (Field::coreAudioOutputBufferFrameSize, r.coreAudioOutputBufferFrameSize);
+    visit (Field::coreAudioInputStreamLatency, r.coreAudioInputStreamLatency);
+    visit (Field::coreAudioOutputStreamLatency, r.coreAudioOutputStreamLatency);
+    visit (Field::latencySamples, r.latencySamples);
+    visit (Field::returnLevelDb, (double) r.returnLevelDb);
+    visit (Field::noiseFloorDb, (double) r.noiseFloorDb);
+    visit (Field::correlationFactor, (double) r.correlationFactor);
+    visit (Field::validMeasurement, r.validMeasurement ? 1 : 0);
+    visit (Field::deviceRestarted, r.deviceRestarted ? 1 : 0);
+    visit (Field::deviceStopped, r.deviceStopped ? 1 : 0);
+    visit (Field::deviceError, r.deviceError ? 1 : 0);
+    visit (Field::numInputs, r.numInputs);
+    visit (Field::numOutputs, r.numOutputs);
+    visit (Field::activeInput, r.activeInput);
+    visit (Field::bitDepth, r.bitDepth);
+    visit (Field::xRunOccurred, r.xRunOccurred ? 1 : 0);
+    visit (Field::suspectResult, r.suspectResult ? 1 : 0);
+    visit (Field::extendedMode, r.extendedMode ? 1 : 0);
+    visit (Field::notes, r.notes);
+}
 } // namespace
 
-std::unique_ptr<juce::XmlElement> LogTableData::createXmlForResult (const RtlResult& r)
+std::unique_ptr<juce::XmlElement> LogTableData::createXmlForResult (const RtlResult& result)
 {
     auto row = std::make_unique<juce::XmlElement> (rowTag);
-    row->setAttribute (Field::dateTime, r.dateTime.toISO8601 (true));
-    row->setAttribute (Field::deviceTypeName, r.deviceTypeName);
-    row->setAttribute (Field::deviceName, r.deviceName);
-    row->setAttribute (Field::measurementType, r.measurementType);
-    row->setAttribute (Field::sampleRateHz, r.sampleRateHz);
-    row->setAttribute (Field::bufferSizeSamples, r.bufferSizeSamples);
-    row->setAttribute (Field::deviceInputLatencySamples, r.deviceInputLatencySamples);
-    row->setAttribute (Field::deviceOutputLatencySamples, r.deviceOutputLatencySamples);
-    row->setAttribute (Field::coreAudioDeviceInputLatency, r.coreAudioDeviceInputLatency);
-    row->setAttribute (Field::coreAudioDeviceOutputLatency, r.coreAudioDeviceOutputLatency);
-    row->setAttribute (Field::coreAudioInputSafetyOffset, r.coreAudioInputSafetyOffset);
-    row->setAttribute (Field::coreAudioOutputSafetyOffset, r.coreAudioOutputSafetyOffset);
-    row->setAttribute (Field::coreAudioInputBufferFrameSize, r.coreAudioInputBufferFrameSize);
-    row->setAttribute (Field::coreAudioOutputBufferFrameSize, r.coreAudioOutputBufferFrameSize);
-    row->setAttribute (Field::coreAudioInputStreamLatency, r.coreAudioInputStreamLatency);
-    row->setAttribute (Field::coreAudioOutputStreamLatency, r.coreAudioOutputStreamLatency);
-    row->setAttribute (Field::latencySamples, r.latencySamples);
-    row->setAttribute (Field::returnLevelDb, (double) r.returnLevelDb);
-    row->setAttribute (Field::noiseFloorDb, (double) r.noiseFloorDb);
-    row->setAttribute (Field::correlationFactor, (double) r.correlationFactor);
-    row->setAttribute (Field::validMeasurement, r.validMeasurement ? 1 : 0);
-    row->setAttribute (Field::deviceRestarted, r.deviceRestarted ? 1 : 0);
-    row->setAttribute (Field::deviceStopped, r.deviceStopped ? 1 : 0);
-    row->setAttribute (Field::deviceError, r.deviceError ? 1 : 0);
-    row->setAttribute (Field::numInputs, r.numInputs);
-    row->setAttribute (Field::numOutputs, r.numOutputs);
-    row->setAttribute (Field::activeInput, r.activeInput);
-    row->setAttribute (Field::bitDepth, r.bitDepth);
-    row->setAttribute (Field::xRunOccurred, r.xRunOccurred ? 1 : 0);
-    row->setAttribute (Field::suspectResult, r.suspectResult ? 1 : 0);
-    row->setAttribute (Field::extendedMode, r.extendedMode ? 1 : 0);
-    row->setAttribute (Field::notes, r.notes);
+    forEachRowAttribute (result, [&row] (const juce::Identifier& name, const auto& value)
+                         { row->setAttribute (name, value); });
     return row;
 }
 
@@ -179,16 +190,26 @@ void LogTableData::saveArchive()
         unreadableArchivePending = false;
     }
 
-    auto header = std::make_unique<juce::XmlElement> (headerTag);
-    header->setAttribute (stateAttribute, headerState);
+    // Written straight from the rows: the same bytes as an XmlElement tree would give,
+    // without building a tree of every row first.
+    XmlTextWriter xml;
+    xml.startElement (rootTag);
 
-    auto rowsElement = std::make_unique<juce::XmlElement> (rowsTag);
+    xml.startElement (headerTag);
+    xml.addAttribute (stateAttribute, headerState);
+    xml.endElement();
 
-    for (auto* row : rows)
-        rowsElement->addChildElement (createXmlForResult (*row).release());
+    xml.startElement (rowsTag);
 
-    juce::XmlElement root (rootTag);
-    root.addChildElement (header.release());
-    root.addChildElement (rowsElement.release());
-    root.writeTo (archiveFile);
+    for (const auto* row : rows)
+    {
+        xml.startElement (rowTag);
+        forEachRowAttribute (*row, [&xml] (const juce::Identifier& name, const auto& value)
+                             { xml.addAttribute (name, value); });
+        xml.endElement();
+    }
+
+    xml.endElement();
+    xml.endElement();
+    xml.writeTo (archiveFile);
 }

@@ -28,11 +28,13 @@ juce::String LogTableData::getCsvRow (const RtlResult& result) const
 
 juce::String LogTableData::getCsvText() const
 {
-    juce::String text = getCsvHeader();
+    // Joined in one go: appending line by line copies the whole growing text each time.
+    juce::StringArray lines;
+    lines.ensureStorageAllocated (rows.size() + 1);
+    lines.add (getCsvHeader());
 
     for (const auto* row : rows)
-        text << "\n"
-             << getCsvRow (*row);
+        lines.add (getCsvRow (*row));
 
-    return text;
+    return lines.joinIntoString ("\n");
 }

@@ -57,6 +57,17 @@ bool naturalLess (const juce::String& a, const juce::String& b)
 
 juce::String oneDecimal (float value) { return juce::String ((double) value, 1); }
 
+/** Day, English month abbreviation, year and 24-hour time with seconds in local time, as
+    juce::Time::toString (true, true, true, true) writes them, but never translated. */
+juce::String dateTimeText (juce::Time time)
+{
+    static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+
+    return juce::String (time.getDayOfMonth()) + " " + months[time.getMonth()] + " " + juce::String (time.getYear()) + " "
+           + juce::String (time.getHours()) + ":" + juce::String (time.getMinutes()).paddedLeft ('0', 2) + ":"
+           + juce::String (time.getSeconds()).paddedLeft ('0', 2);
+}
+
 juce::String trueOrFalse (bool value) { return value ? "True" : "False"; }
 
 /** The measured latency when the measurement is valid; "N/A" otherwise. */
@@ -134,7 +145,7 @@ ResultColumn dateTimeColumn (const ColumnHeading& heading)
     return makeColumn (
         heading,
         [] (const RtlResult* r, bool quoted)
-        { return csvQuote (r->dateTime.toString (true, true, true, true), quoted); },
+        { return csvQuote (dateTimeText (r->dateTime), quoted); },
         [] (const RtlResult* a, const RtlResult* b)
         { return a->dateTime.toMilliseconds() < b->dateTime.toMilliseconds(); });
 }
@@ -182,6 +193,9 @@ ResultColumn measuredMillisecondsColumn (const ColumnHeading& heading)
         { return numberLess (latencySeconds (*a), latencySeconds (*b)); });
 }
 
+constexpr auto reportedRoundTripColumn = &sumColumn<&RtlResult::deviceInputLatencySamples, &RtlResult::deviceOutputLatencySamples>;
+constexpr auto inputsAndOutputsColumn = &sumColumn<&RtlResult::numInputs, &RtlResult::numOutputs>;
+
 ResultColumn notesColumn (const ColumnHeading& heading)
 {
     auto column = textColumn<&RtlResult::notes> (heading);
@@ -202,40 +216,40 @@ void LogTableData::buildColumns()
     columns.clear();
 
     // clang-format off
-    columns.add (dateTimeColumn                                     ({ 1,  "Date/Time",               "Date/Time",     "Date/Time",                              121 }));
-    columns.add (textColumn<&RtlResult::deviceTypeName>             ({ 2,  "Type",                    "Type",          "Audio device type",                      101 }));
-    columns.add (textColumn<&RtlResult::deviceName>                 ({ 3,  "Device",                  "Device",        "Audio device name",                      135 }));
-    columns.add (measurementTypeColumn                              ({ 4,  "Measurement Type",        "Meas Type",     "Type of measurement",                    58, false }));
-    columns.add (textColumn<&RtlResult::activeInput>                ({ 5,  "Input Channel",           "Inp Ch",        "Active input channel",                   35, false }));
-    columns.add (sampleRateColumn                                   ({ 6,  "Sample Rate",             "SR",            "Sample rate (Hz)",                       50 }));
-    columns.add (integerColumn<&RtlResult::bitDepth>                ({ 7,  "Bit Depth",               "Bits",          "Bit depth",                              20, false }));
-    columns.add (integerColumn<&RtlResult::bufferSizeSamples>       ({ 8,  "Buffer Size",             "Buffer",        "Buffer size (in samples)",               50 }));
-    columns.add (integerColumn<&RtlResult::deviceInputLatencySamples>  ({ 9,  "Reported Input Latency",  "Rep In Lat",  "Reported input latency (in samples)",  53, false }));
-    columns.add (integerColumn<&RtlResult::deviceOutputLatencySamples> ({ 10, "Reported Output Latency", "Rep Out Lat", "Reported output latency (in samples)", 63, false }));
-    columns.add (integerColumn<&RtlResult::coreAudioDeviceInputLatency>    ({ 29, "CoreAudio Input Device Latency",     "OSX In Dev Lat",  coreAudioPart ("Device latency reported by CoreAudio for the input excluding the buffer size (in samples)", "input"),   71, false }));
-    columns.add (integerColumn<&RtlResult::coreAudioDeviceOutputLatency>   ({ 30, "CoreAudio Output Device Latency",    "OSX Out Dev Lat", coreAudioPart ("Device latency reported by CoreAudio for the output excluding the buffer size (in samples)", "output"), 81, false }));
-    columns.add (integerColumn<&RtlResult::coreAudioInputSafetyOffset>     ({ 13, "CoreAudio Input Safety Offset",      "OSX In Safety",   coreAudioPart ("Safety offset reported by CoreAudio for the input (in samples)", "input"),                                81, false }));
-    columns.add (integerColumn<&RtlResult::coreAudioOutputSafetyOffset>    ({ 14, "CoreAudio Output Safety Offset",     "OSX Out Safety",  coreAudioPart ("Safety offset reported by CoreAudio for the output (in samples)", "output"),                              81, false }));
-    columns.add (integerColumn<&RtlResult::coreAudioInputBufferFrameSize>  ({ 35, "CoreAudio Input Buffer Frame Size",  "OSX In Buf",      coreAudioPart ("Buffer frame size reported by CoreAudio for the input (in samples)", "input"),                            81, false }));
-    columns.add (integerColumn<&RtlResult::coreAudioOutputBufferFrameSize> ({ 36, "CoreAudio Output Buffer Frame Size", "OSX Out Buf",     coreAudioPart ("Buffer frame size reported by CoreAudio for the output (in samples)", "output"),                          91, false }));
-    columns.add (integerColumn<&RtlResult::coreAudioInputStreamLatency>    ({ 15, "CoreAudio Input Stream Latency",     "OSX In StrmLat",  coreAudioPart ("Stream latency reported by CoreAudio for the input (in samples)", "input"),                               81, false }));
-    columns.add (integerColumn<&RtlResult::coreAudioOutputStreamLatency>   ({ 16, "CoreAudio Output Stream Latency",    "OSX Out StrmLat", coreAudioPart ("Stream latency reported by CoreAudio for the output (in samples)", "output"),                             91, false }));
-    columns.add (sumColumn<&RtlResult::deviceInputLatencySamples, &RtlResult::deviceOutputLatencySamples> ({ 17, "Reported RTL", "Rep RTL", "Reported RTL (in samples)", 50 }));
-    columns.add (measuredLatencyColumn                    ({ 18, "Measured RTL",       "Meas RTL",         "Measured RTL (in samples)",      57 }));
-    columns.add (measuredMillisecondsColumn               ({ 19, "Measured RTL (ms)",  "Meas RTL (ms)",    "Measured RTL (in milliseconds)", 81 }));
-    columns.add (oneDecimalColumn<&RtlResult::returnLevelDb>     ({ 20, "Return Level",       "Return",      "Return level (dB)", 50 }));
-    columns.add (oneDecimalColumn<&RtlResult::noiseFloorDb>      ({ 21, "Noise Floor",        "Noise",       "Noise floor (dB)",  50 }));
-    columns.add (oneDecimalColumn<&RtlResult::correlationFactor> ({ 22, "Correlation Factor", "Correlation", "This factor indicates how well the returned signal matches the test signal at the measured RTL offset", 65 }));
-    columns.add (booleanColumn<&RtlResult::validMeasurement> ({ 23, "Valid",            "Valid",            "Valid measurement", 50 }));
-    columns.add (booleanColumn<&RtlResult::deviceRestarted>  ({ 32, "Device Restarted", "Device Restarted", "Device restarted during measurement (perhaps due to a change in device settings)", 50 }));
-    columns.add (booleanColumn<&RtlResult::deviceStopped>    ({ 33, "Device Stopped",   "Device Stopped",   "Device stopped during measurement (perhaps due to a change in device settings)", 50 }));
-    columns.add (booleanColumn<&RtlResult::deviceError>      ({ 34, "Device Error",     "Device Error",     "Device error occurred during measurement", 50 }));
-    columns.add (booleanColumn<&RtlResult::suspectResult>    ({ 24, "Suspect Result",   "Suspect",          "Suspect result (too different from reported RTL)", 50 }));
-    columns.add (booleanColumn<&RtlResult::xRunOccurred>     ({ 25, "Audio Glitch",     "Glitch",           "Buffer under/overrun detected", 50 }));
-    columns.add (integerColumn<&RtlResult::numInputs>        ({ 26, "Num Inputs",       "Num Ins",          "Number of active inputs", 46, false }));
-    columns.add (integerColumn<&RtlResult::numOutputs>       ({ 27, "Num Outputs",      "Num Outs",         "Number of active outputs", 56, false }));
-    columns.add (sumColumn<&RtlResult::numInputs, &RtlResult::numOutputs> ({ 28, "Num I/O", "Num I/O", "Number of active inputs & outputs", 46, false }));
-    columns.add (notesColumn                                 ({ 31, "Notes",            "Notes",            "User notes/comments (double-click to edit)", 200, true, false }));
-    columns.add (booleanColumn<&RtlResult::extendedMode>     ({ 37, "Extended Mode",    "Ext",              "Extended mode measurement", 50 }));
+    columns.add (dateTimeColumn                                            ({ 1,  "Date/Time",                          "Date/Time",        "Date/Time", 121 }));
+    columns.add (textColumn<&RtlResult::deviceTypeName>                    ({ 2,  "Type",                               "Type",             "Audio device type", 101 }));
+    columns.add (textColumn<&RtlResult::deviceName>                        ({ 3,  "Device",                             "Device",           "Audio device name", 135 }));
+    columns.add (measurementTypeColumn                                     ({ 4,  "Measurement Type",                   "Meas Type",        "Type of measurement", 58, false }));
+    columns.add (textColumn<&RtlResult::activeInput>                       ({ 5,  "Input Channel",                      "Inp Ch",           "Active input channel", 35, false }));
+    columns.add (sampleRateColumn                                          ({ 6,  "Sample Rate",                        "SR",               "Sample rate (Hz)", 50 }));
+    columns.add (integerColumn<&RtlResult::bitDepth>                       ({ 7,  "Bit Depth",                          "Bits",             "Bit depth", 20, false }));
+    columns.add (integerColumn<&RtlResult::bufferSizeSamples>              ({ 8,  "Buffer Size",                        "Buffer",           "Buffer size (in samples)", 50 }));
+    columns.add (integerColumn<&RtlResult::deviceInputLatencySamples>      ({ 9,  "Reported Input Latency",             "Rep In Lat",       "Reported input latency (in samples)", 53, false }));
+    columns.add (integerColumn<&RtlResult::deviceOutputLatencySamples>     ({ 10, "Reported Output Latency",            "Rep Out Lat",      "Reported output latency (in samples)", 63, false }));
+    columns.add (integerColumn<&RtlResult::coreAudioDeviceInputLatency>    ({ 29, "CoreAudio Input Device Latency",     "OSX In Dev Lat",   coreAudioPart ("Device latency reported by CoreAudio for the input excluding the buffer size (in samples)", "input"), 71, false }));
+    columns.add (integerColumn<&RtlResult::coreAudioDeviceOutputLatency>   ({ 30, "CoreAudio Output Device Latency",    "OSX Out Dev Lat",  coreAudioPart ("Device latency reported by CoreAudio for the output excluding the buffer size (in samples)", "output"), 81, false }));
+    columns.add (integerColumn<&RtlResult::coreAudioInputSafetyOffset>     ({ 13, "CoreAudio Input Safety Offset",      "OSX In Safety",    coreAudioPart ("Safety offset reported by CoreAudio for the input (in samples)", "input"), 81, false }));
+    columns.add (integerColumn<&RtlResult::coreAudioOutputSafetyOffset>    ({ 14, "CoreAudio Output Safety Offset",     "OSX Out Safety",   coreAudioPart ("Safety offset reported by CoreAudio for the output (in samples)", "output"), 81, false }));
+    columns.add (integerColumn<&RtlResult::coreAudioInputBufferFrameSize>  ({ 35, "CoreAudio Input Buffer Frame Size",  "OSX In Buf",       coreAudioPart ("Buffer frame size reported by CoreAudio for the input (in samples)", "input"), 81, false }));
+    columns.add (integerColumn<&RtlResult::coreAudioOutputBufferFrameSize> ({ 36, "CoreAudio Output Buffer Frame Size", "OSX Out Buf",      coreAudioPart ("Buffer frame size reported by CoreAudio for the output (in samples)", "output"), 91, false }));
+    columns.add (integerColumn<&RtlResult::coreAudioInputStreamLatency>    ({ 15, "CoreAudio Input Stream Latency",     "OSX In StrmLat",   coreAudioPart ("Stream latency reported by CoreAudio for the input (in samples)", "input"), 81, false }));
+    columns.add (integerColumn<&RtlResult::coreAudioOutputStreamLatency>   ({ 16, "CoreAudio Output Stream Latency",    "OSX Out StrmLat",  coreAudioPart ("Stream latency reported by CoreAudio for the output (in samples)", "output"), 91, false }));
+    columns.add (reportedRoundTripColumn                                   ({ 17, "Reported RTL",                       "Rep RTL",          "Reported RTL (in samples)", 50 }));
+    columns.add (measuredLatencyColumn                                     ({ 18, "Measured RTL",                       "Meas RTL",         "Measured RTL (in samples)", 57 }));
+    columns.add (measuredMillisecondsColumn                                ({ 19, "Measured RTL (ms)",                  "Meas RTL (ms)",    "Measured RTL (in milliseconds)", 81 }));
+    columns.add (oneDecimalColumn<&RtlResult::returnLevelDb>               ({ 20, "Return Level",                       "Return",           "Return level (dB)", 50 }));
+    columns.add (oneDecimalColumn<&RtlResult::noiseFloorDb>                ({ 21, "Noise Floor",                        "Noise",            "Noise floor (dB)", 50 }));
+    columns.add (oneDecimalColumn<&RtlResult::correlationFactor>           ({ 22, "Correlation Factor",                 "Correlation",      "This factor indicates how well the returned signal matches the test signal at the measured RTL offset", 65 }));
+    columns.add (booleanColumn<&RtlResult::validMeasurement>               ({ 23, "Valid",                              "Valid",            "Valid measurement", 50 }));
+    columns.add (booleanColumn<&RtlResult::deviceRestarted>                ({ 32, "Device Restarted",                   "Device Restarted", "Device restarted during measurement (perhaps due to a change in device settings)", 50 }));
+    columns.add (booleanColumn<&RtlResult::deviceStopped>                  ({ 33, "Device Stopped",                     "Device Stopped",   "Device stopped during measurement (perhaps due to a change in device settings)", 50 }));
+    columns.add (booleanColumn<&RtlResult::deviceError>                    ({ 34, "Device Error",                       "Device Error",     "Device error occurred during measurement", 50 }));
+    columns.add (booleanColumn<&RtlResult::suspectResult>                  ({ 24, "Suspect Result",                     "Suspect",          "Suspect result (too different from reported RTL)", 50 }));
+    columns.add (booleanColumn<&RtlResult::xRunOccurred>                   ({ 25, "Audio Glitch",                       "Glitch",           "Buffer under/overrun detected", 50 }));
+    columns.add (integerColumn<&RtlResult::numInputs>                      ({ 26, "Num Inputs",                         "Num Ins",          "Number of active inputs", 46, false }));
+    columns.add (integerColumn<&RtlResult::numOutputs>                     ({ 27, "Num Outputs",                        "Num Outs",         "Number of active outputs", 56, false }));
+    columns.add (inputsAndOutputsColumn                                    ({ 28, "Num I/O",                            "Num I/O",          "Number of active inputs & outputs", 46, false }));
+    columns.add (notesColumn                                               ({ 31, "Notes",                              "Notes",            "User notes/comments (double-click to edit)", 200, true, false }));
+    columns.add (booleanColumn<&RtlResult::extendedMode>                   ({ 37, "Extended Mode",                      "Ext",              "Extended mode measurement", 50 }));
     // clang-format on
 }

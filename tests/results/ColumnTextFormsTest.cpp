@@ -206,6 +206,15 @@ TEST_F (ColumnTextForms, DatesUseDayMonthAbbreviationYearAnd24HourTime)
         { juce::Time (2024, 2, 3, 9, 5, 7, 0, true), "3 Mar 2024 9:05:07" },
         { juce::Time (1999, 11, 31, 23, 59, 59, 999, true), "31 Dec 1999 23:59:59" },
         { juce::Time (2025, 0, 10, 0, 0, 0, 0, true), "10 Jan 2025 0:00:00" },
+        { juce::Time (2026, 1, 28, 12, 30, 0, 0, true), "28 Feb 2026 12:30:00" },
+        { juce::Time (2026, 3, 1, 13, 0, 9, 0, true), "1 Apr 2026 13:00:09" },
+        { juce::Time (2026, 4, 1, 1, 1, 1, 0, true), "1 May 2026 1:01:01" },
+        { juce::Time (2026, 5, 1, 0, 0, 0, 0, true), "1 Jun 2026 0:00:00" },
+        { juce::Time (2026, 6, 1, 0, 0, 0, 0, true), "1 Jul 2026 0:00:00" },
+        { juce::Time (2026, 7, 1, 0, 0, 0, 0, true), "1 Aug 2026 0:00:00" },
+        { juce::Time (2026, 8, 1, 0, 0, 0, 0, true), "1 Sep 2026 0:00:00" },
+        { juce::Time (2026, 9, 1, 0, 0, 0, 0, true), "1 Oct 2026 0:00:00" },
+        { juce::Time (2026, 10, 1, 0, 0, 0, 0, true), "1 Nov 2026 0:00:00" },
     };
 
     for (const auto& [time, expected] : cases)
@@ -214,6 +223,36 @@ TEST_F (ColumnTextForms, DatesUseDayMonthAbbreviationYearAnd24HourTime)
         r.dateTime = time;
         EXPECT_EQ (text (1, r), expected);
     }
+}
+
+TEST_F (ColumnTextForms, DatesReadAsJuceTimeToStringWritesThem)
+{
+    juce::Random random (3);
+
+    for (const char* zone : { "UTC0", "XST-2", "EST5EDT,M3.2.0,M11.1.0" })
+    {
+        const ScopedTimeZone timeZone (zone);
+
+        for (int i = 0; i < 2000; ++i)
+        {
+            RtlResult r;
+            r.dateTime = juce::Time ((juce::int64) (random.nextDouble() * 4.0e12));
+            ASSERT_EQ (text (1, r), r.dateTime.toString (true, true, true, true)) << zone;
+        }
+    }
+}
+
+TEST_F (ColumnTextForms, DatesAreNeverTranslated)
+{
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings ("language: French\n\"Mar\" = \"mars\"\n", false));
+    ASSERT_EQ (TRANS ("Mar"), "mars");
+
+    RtlResult r;
+    r.dateTime = juce::Time (2024, 2, 3, 9, 5, 7, 0, true);
+    const auto shown = text (1, r);
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+
+    EXPECT_EQ (shown, "3 Mar 2024 9:05:07");
 }
 
 TEST_F (ColumnTextForms, DatesAreShownInLocalTime)

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+#include <vector>
+
+/** Writes an XML document element by element, producing exactly the bytes that
+    juce::XmlElement::writeTo with a default TextFormat writes for the same tree: the
+    declaration and an empty line, two spaces of indentation per level, CR LF line ends,
+    attributes wrapped once a line's attributes pass 60 characters, childless elements
+    closed within their start tag, and JUCE's escaping of attribute values.
+
+    It needs no tree, which makes rewriting a large archive several times faster.
+*/
+class XmlTextWriter final
+{
+public:
+    XmlTextWriter();
+
+    void startElement (const juce::Identifier& tagName);
+    void addAttribute (const juce::Identifier& name, const juce::String& value);
+    void addAttribute (const juce::Identifier& name, int value);
+    /** Written in the form of juce::XmlElement::setAttribute with a double. */
+    void addAttribute (const juce::Identifier& name, double value);
+    void endElement();
+
+    /** The text so far; complete once the outermost element has ended. */
+    const std::string& getText() const noexcept { return text; }
+
+    /** Replaces the file through a temporary file beside it, as XmlElement::writeTo does,
+        so that a failed write leaves the old file whole. */
+    bool writeTo (const juce::File& file) const;
+
+private:
+    struct OpenElement
+    {
+        juce::Identifier tagName;
+        size_t attributeIndent;
+        size_t attributesOnLine = 0;
+        bool hasChildren = false;
+    };
+
+    void newLine();
+    void appendEscaped (const juce::String& value);
+    void appendEscapedCharacter (juce::juce_wchar c);
+    void appendAttributeStart (const juce::Identifier& name);
+    void appendAttributeEnd();
+
+    std::string text;
+    std::vector<OpenElement> openElements;
+    size_t attributeStart = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XmlTextWriter)
+};
