@@ -16,8 +16,8 @@ constexpr int buttonWidth = 100;
 constexpr int buttonGap = 10;
 constexpr int creditsDelayMs = 100;
 
-// The label draws its text at 0.7 times its height, so it is measured at that size.
-constexpr float labelTextHeight = 0.7f * (float) rowHeight;
+// The label draws its text at 0.7 times its height of 24, so it is measured at that size.
+constexpr float labelTextHeight = 16.8f;
 
 juce::Font headingFont() { return juce::Font (20.0f, juce::Font::bold); }
 juce::Font bodyFont() { return juce::Font (15.0f, juce::Font::plain); }
