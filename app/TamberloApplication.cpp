@@ -76,7 +76,7 @@ void TamberloApplication::initialise (const juce::String&)
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
-    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+    mainWindow = std::make_unique<MainWindow>();
 }
 
 void TamberloApplication::shutdown()

@@ -52,6 +52,14 @@ target_link_libraries(tamberlo_juce
     PUBLIC tamberlo_juce_settings
     INTERFACE PkgConfig::TAMBERLO_CURL PkgConfig::TAMBERLO_PNG JPEG::JPEG ZLIB::ZLIB)
 
+# JUCE opens the X11 libraries at run time and closes them at exit, which leaves the leak
+# checker with stacks it cannot name. Linking them keeps them loaded, so their own
+# allocations can be told apart (tests/sanitizer/lsan.supp).
+if(TAMBERLO_SANITIZE)
+    target_link_libraries(tamberlo_juce INTERFACE
+        -Wl,--no-as-needed X11 Xext Xcursor Xinerama Xrandr Xrender -Wl,--as-needed)
+endif()
+
 # Re-export what the modules give their users, without their sources.
 set(_juce_defs JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1 LINUX=1
     $<IF:$<CONFIG:DEBUG>,DEBUG=1;_DEBUG=1,NDEBUG=1;_NDEBUG=1>)

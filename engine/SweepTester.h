@@ -29,6 +29,9 @@ public:
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
+    void startMeasurement() {}
+    void setExtendedMode (bool) {}
+
     RtlResult result;
 
 private:

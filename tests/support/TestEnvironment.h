@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/JucePrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>

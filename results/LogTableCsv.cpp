@@ -1,0 +1,38 @@
+#include "results/ColumnTextForms.h"
+#include "results/LogTableData.h"
+
+namespace
+{
+constexpr const char* csvSeparator = ", ";
+} // namespace
+
+juce::String LogTableData::getCsvHeader() const
+{
+    juce::StringArray titles;
+
+    for (const auto& column : columns)
+        titles.add (csvQuote (column.title, true));
+
+    return titles.joinIntoString (csvSeparator);
+}
+
+juce::String LogTableData::getCsvRow (const RtlResult& result) const
+{
+    juce::StringArray fields;
+
+    for (const auto& column : columns)
+        fields.add (column.getText (&result, true));
+
+    return fields.joinIntoString (csvSeparator);
+}
+
+juce::String LogTableData::getCsvText() const
+{
+    juce::String text = getCsvHeader();
+
+    for (const auto* row : rows)
+        text << "\n"
+             << getCsvRow (*row);
+
+    return text;
+}

@@ -1,0 +1,371 @@
+#include "ResultsTestSupport.h"
+#include "results/LogTableData.h"
+#include "results/UnreadableArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+const juce::String emptyArchive = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                  "\r\n"
+                                  "<Log_Table_Data_Archive>\r\n"
+                                  "  <TABLE_HEADER state=\"\"/>\r\n"
+                                  "  <ROWS/>\r\n"
+                                  "</Log_Table_Data_Archive>\r\n";
+
+juce::File goldenFile (const char* name)
+{
+    return juce::File (TAMBERLO_SOURCE_DIR).getChildFile ("tests/results/golden").getChildFile (name);
+}
+
+void expectSameRecord (const RtlResult& a, const RtlResult& b)
+{
+    EXPECT_EQ (a.dateTime.toMilliseconds(), b.dateTime.toMilliseconds());
+    EXPECT_EQ (a.deviceTypeName, b.deviceTypeName);
+    EXPECT_EQ (a.deviceName, b.deviceName);
+    EXPECT_EQ (a.measurementType, b.measurementType);
+    EXPECT_EQ (a.sampleRateHz, b.sampleRateHz);
+    EXPECT_EQ (a.bufferSizeSamples, b.bufferSizeSamples);
+    EXPECT_EQ (a.deviceInputLatencySamples, b.deviceInputLatencySamples);
+    EXPECT_EQ (a.deviceOutputLatencySamples, b.deviceOutputLatencySamples);
+    EXPECT_EQ (a.coreAudioDeviceInputLatency, b.coreAudioDeviceInputLatency);
+    EXPECT_EQ (a.coreAudioDeviceOutputLatency, b.coreAudioDeviceOutputLatency);
+    EXPECT_EQ (a.coreAudioInputSafetyOffset, b.coreAudioInputSafetyOffset);
+    EXPECT_EQ (a.coreAudioOutputSafetyOffset, b.coreAudioOutputSafetyOffset);
+    EXPECT_EQ (a.coreAudioInputBufferFrameSize, b.coreAudioInputBufferFrameSize);
+    EXPECT_EQ (a.coreAudioOutputBufferFrameSize, b.coreAudioOutputBufferFrameSize);
+    EXPECT_EQ (a.coreAudioInputStreamLatency, b.coreAudioInputStreamLatency);
+    EXPECT_EQ (a.coreAudioOutputStreamLatency, b.coreAudioOutputStreamLatency);
+    EXPECT_EQ (a.latencySamples, b.latencySamples);
+    EXPECT_EQ (a.returnLevelDb, b.returnLevelDb);
+    EXPECT_EQ (a.noiseFloorDb, b.noiseFloorDb);
+    EXPECT_EQ (a.correlationFactor, b.correlationFactor);
+    EXPECT_EQ (a.validMeasurement, b.validMeasurement);
+    EXPECT_EQ (a.deviceRestarted, b.deviceRestarted);
+    EXPECT_EQ (a.deviceStopped, b.deviceStopped);
+    EXPECT_EQ (a.deviceError, b.deviceError);
+    EXPECT_EQ (a.numInputs, b.numInputs);
+    EXPECT_EQ (a.numOutputs, b.numOutputs);
+    EXPECT_EQ (a.activeInput, b.activeInput);
+    EXPECT_EQ (a.bitDepth, b.bitDepth);
+    EXPECT_EQ (a.xRunOccurred, b.xRunOccurred);
+    EXPECT_EQ (a.suspectResult, b.suspectResult);
+    EXPECT_EQ (a.extendedMode, b.extendedMode);
+    EXPECT_EQ (a.notes, b.notes);
+}
+
+/** Collects what the program writes to the debug log. */
+class CapturedLog final : public juce::Logger
+{
+public:
+    CapturedLog() { juce::Logger::setCurrentLogger (this); }
+    ~CapturedLog() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    void logMessage (const juce::String& message) override { lines.add (message); }
+
+    juce::StringArray lines;
+};
+
+class Archive : public testing::Test
+{
+protected:
+    std::unique_ptr<LogTableData> loadFrom (const juce::String& text)
+    {
+        folder.archive().replaceWithText (text);
+        return std::make_unique<LogTableData> (folder.archive());
+    }
+
+    RtlResult loadSingleRow (const juce::String& rowElement)
+    {
+        const auto data = loadFrom ("<Log_Table_Data_Archive><ROWS>" + rowElement + "</ROWS></Log_Table_Data_Archive>");
+        EXPECT_EQ (data->getNumRows(), 1);
+        return data->getNumRows() > 0 ? *data->getRows()[0] : RtlResult();
+    }
+
+    juce::Array<juce::File> keptCopies() const
+    {
+        juce::Array<juce::File> copies;
+
+        for (const auto& file : folder.files())
+            if (file != folder.archive())
+                copies.add (file);
+
+        return copies;
+    }
+
+    ScratchFolder folder;
+};
+} // namespace
+
+TEST_F (Archive, EmptyLogIsWrittenAsDeclarationRootHeaderAndEmptyRows)
+{
+    LogTableData data (folder.archive());
+    data.saveArchive();
+
+    EXPECT_EQ (folder.archive().loadFileAsString(), emptyArchive);
+}
+
+TEST_F (Archive, MatchesTheGoldenFileByteForByte)
+{
+    const ScopedTimeZone utc ("UTC0");
+    LogTableData data (folder.archive());
+    data.headerState = "<TABLELAYOUT sortedCol=\"1\" sortForwards=\"0\"><COLUMN id=\"1\" visible=\"1\" width=\"121\"/></TABLELAYOUT>";
+    data.sortRows (0, false);
+    data.addResult (RtlResult());
+    data.addResult (makeFullResult());
+
+    const auto golden = goldenFile ("two-rows-archive.xml");
+    ASSERT_TRUE (golden.existsAsFile());
+    EXPECT_EQ (folder.archive().getSize(), golden.getSize());
+    EXPECT_EQ (folder.archive().loadFileAsString(), golden.loadFileAsString());
+}
+
+TEST_F (Archive, DoubleForms)
+{
+    struct Case
+    {
+        float level;
+        double sampleRate;
+        const char* levelText;
+        const char* sampleRateText;
+    };
+
+    const Case cases[] = {
+        { -200.0f, 48000.0, "-200.0", "48000.0" },
+        { -250.0f, 44100.0, "-250.0", "44100.0" },
+        { -6.2f, 2.5e6, "-6.199999809265137", "2.5e6" },
+        { -47.8f, 1.0e-6, "-47.79999923706055", "1.0e-6" },
+        { -3.5f, 0.0, "-3.5", "0.0" },
+        { 0.0f, 22050.5, "0.0", "22050.5" },
+        { 0.25f, 96000.0, "0.25", "96000.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        RtlResult r;
+        r.returnLevelDb = r.noiseFloorDb = r.correlationFactor = c.level;
+        r.sampleRateHz = c.sampleRate;
+        const auto row = LogTableData::createXmlForResult (r);
+
+        for (auto* name : { "returnLevelDb", "noiseFloorDb", "correlationFactor" })
+            EXPECT_EQ (row->getStringAttribute (name), c.levelText) << name;
+
+        EXPECT_EQ (row->getStringAttribute ("sampleRateHz"), c.sampleRateText);
+    }
+}
+
+TEST_F (Archive, EveryFieldSurvivesSaveAndLoad)
+{
+    for (const char* zone : { "UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "XST+5:30" })
+    {
+        SCOPED_TRACE (zone);
+        const ScopedTimeZone timeZone (zone);
+
+        auto summer = makeFullResult();
+        summer.dateTime = juce::Time (2024, 6, 14, 23, 59, 58, 999, true);
+        summer.sampleRateHz = 44100.123456789;
+        summer.notes = juce::String::fromUTF8 ("first line\r\nsecond \"line\" & <more>\ttabbed 'quoted' \xc3\xa9");
+        const RtlResult defaults;
+
+        {
+            LogTableData data (folder.archive());
+            data.headerState = "<TABLELAYOUT sortedCol=\"3\" sortForwards=\"1\"/>";
+            data.addResult (makeFullResult());
+            data.addResult (summer);
+            data.addResult (defaults);
+        }
+
+        const LogTableData loaded (folder.archive());
+        ASSERT_EQ (loaded.getNumRows(), 3);
+        EXPECT_EQ (loaded.headerState, "<TABLELAYOUT sortedCol=\"3\" sortForwards=\"1\"/>");
+
+        // Saved in date order, loaded without sorting.
+        expectSameRecord (*loaded.getRows()[0], defaults);
+        expectSameRecord (*loaded.getRows()[1], makeFullResult());
+
+        const auto& back = *loaded.getRows()[2];
+        EXPECT_NEAR (back.sampleRateHz, summer.sampleRateHz, 1.0e-9);
+        summer.sampleRateHz = back.sampleRateHz;
+        expectSameRecord (back, summer);
+
+        ASSERT_TRUE (folder.archive().deleteFile());
+    }
+}
+
+TEST_F (Archive, AbsentAttributesTakeTheArchiveDefaults)
+{
+    const auto r = loadSingleRow ("<ROW/>");
+
+    EXPECT_EQ (r.dateTime.toMilliseconds(), 0);
+    EXPECT_EQ (r.latencySamples, 0);
+    EXPECT_EQ (r.returnLevelDb, -200.0f);
+    EXPECT_EQ (r.noiseFloorDb, 0.0f);
+    EXPECT_EQ (r.correlationFactor, 0.0f);
+    EXPECT_EQ (r.sampleRateHz, 0.0);
+    EXPECT_EQ (r.activeInput, "");
+    EXPECT_EQ (r.measurementType, 0);
+    EXPECT_EQ (r.bufferSizeSamples, 0);
+    EXPECT_FALSE (r.validMeasurement);
+    EXPECT_FALSE (r.extendedMode);
+    EXPECT_TRUE (r.deviceName.isEmpty());
+    EXPECT_TRUE (r.notes.isEmpty());
+}
+
+TEST_F (Archive, HowAttributeTextsRead)
+{
+    const std::tuple<const char*, bool> flags[] = {
+        { "1", true },
+        { " 1", true },
+        { "0", false },
+        { "2", false },
+        { "true", false },
+        { "", false },
+    };
+
+    for (const auto& [text, expected] : flags)
+        EXPECT_EQ (loadSingleRow ("<ROW validMeasurement=\"" + juce::String (text) + "\"/>").validMeasurement, expected) << text;
+
+    const auto r = loadSingleRow ("<ROW bufferSizeSamples=\" 256 samples\" bitDepth=\"deep\" latencySamples=\"-12\""
+                                  " sampleRateHz=\"fast\" returnLevelDb=\"loud\" dateTime=\"yesterday\" unknownField=\"7\"/>");
+    EXPECT_EQ (r.bufferSizeSamples, 256);
+    EXPECT_EQ (r.bitDepth, 0);
+    EXPECT_EQ (r.latencySamples, -12);
+    EXPECT_EQ (r.sampleRateHz, 0.0);
+    EXPECT_EQ (r.returnLevelDb, 0.0f);
+    EXPECT_EQ (r.dateTime.toMilliseconds(), 0);
+
+    // Attribute names are matched with case.
+    EXPECT_EQ (loadSingleRow ("<ROW BufferSizeSamples=\"256\"/>").bufferSizeSamples, 0);
+}
+
+TEST_F (Archive, AnyRootAndChildNamesInAnyCaseStillLoad)
+{
+    const auto data = loadFrom ("<Something_Else>"
+                                "<Table_Header state=\"layout\"/>"
+                                "<rows><ROW notes=\"b\" dateTime=\"2024-01-02T00:00:00.000Z\"/><Other notes=\"a\"/></rows>"
+                                "<ROWS><ROW notes=\"ignored: only the first ROWS counts\"/></ROWS>"
+                                "</Something_Else>");
+
+    EXPECT_EQ (data->headerState, "layout");
+    ASSERT_EQ (data->getNumRows(), 2);
+    EXPECT_EQ (data->getRows()[0]->notes, "b");
+    EXPECT_EQ (data->getRows()[1]->notes, "a");
+}
+
+TEST_F (Archive, MissingPartsStayUnloaded)
+{
+    EXPECT_EQ (loadFrom ("<Log_Table_Data_Archive><ROWS><ROW/></ROWS></Log_Table_Data_Archive>")->headerState, "");
+    EXPECT_EQ (loadFrom ("<Log_Table_Data_Archive><TABLE_HEADER/><ROWS/></Log_Table_Data_Archive>")->headerState, "");
+
+    const auto data = loadFrom ("<Log_Table_Data_Archive><TABLE_HEADER state=\"x\"/></Log_Table_Data_Archive>");
+    EXPECT_EQ (data->headerState, "x");
+    EXPECT_EQ (data->getNumRows(), 0);
+}
+
+TEST_F (Archive, EmptyFileGivesAnEmptyLogAndIsSimplyReplaced)
+{
+    const CapturedLog log;
+    const auto data = loadFrom ("");
+    EXPECT_EQ (data->getNumRows(), 0);
+
+    data->saveArchive();
+
+    EXPECT_EQ (folder.archive().loadFileAsString(), emptyArchive);
+    EXPECT_TRUE (keptCopies().isEmpty());
+    EXPECT_TRUE (log.lines.isEmpty());
+}
+
+TEST_F (Archive, UnreadableFileIsKeptAsideBeforeTheFirstSaveReplacesIt)
+{
+    // A whole history with one bad byte ('!' where '/' belongs), and text that is no XML at all.
+    const juce::String unreadable[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Log_Table_Data_Archive>\r\n"
+        "  <TABLE_HEADER state=\"\"/>\r\n  <ROWS>\r\n    <ROW notes=\"precious\"!>\r\n  </ROWS>\r\n"
+        "</Log_Table_Data_Archive>\r\n",
+        "Date/Time, Type, Device",
+    };
+
+    for (const auto& damaged : unreadable)
+    {
+        SCOPED_TRACE (damaged);
+        const CapturedLog log;
+        const auto data = loadFrom (damaged);
+        EXPECT_EQ (data->getNumRows(), 0);
+        EXPECT_EQ (data->headerState, "");
+        EXPECT_EQ (folder.archive().loadFileAsString(), damaged) << "loading alone changes nothing";
+
+        data->addResult (RtlResult());
+
+        const auto copies = keptCopies();
+        ASSERT_EQ (copies.size(), 1);
+        EXPECT_EQ (copies[0].loadFileAsString(), damaged);
+        EXPECT_TRUE (copies[0].getFileName().startsWith ("Log table data archive - unreadable, kept "));
+        EXPECT_TRUE (copies[0].hasFileExtension (".xml"));
+
+        EXPECT_EQ (LogTableData (folder.archive()).getNumRows(), 1) << "the new archive is complete";
+
+        ASSERT_EQ (log.lines.size(), 1);
+        EXPECT_TRUE (log.lines[0].contains (copies[0].getFullPathName()));
+
+        data->clearRows();
+        EXPECT_EQ (keptCopies().size(), 1) << "only the first save keeps a copy";
+        EXPECT_TRUE (copies[0].deleteFile());
+    }
+}
+
+TEST_F (Archive, KeptCopiesNeverReplaceEarlierOnes)
+{
+    const CapturedLog log;
+    const auto when = juce::Time (2026, 11, 12, 14, 30, 5, 0, true);
+
+    for (const char* text : { "first damage", "second damage", "third damage" })
+    {
+        folder.archive().replaceWithText (text);
+        EXPECT_TRUE (keepUnreadableArchiveAside (folder.archive(), when));
+    }
+
+    juce::StringArray contents;
+
+    for (const auto& copy : keptCopies())
+        contents.add (copy.getFileName() + ": " + copy.loadFileAsString());
+
+    contents.sort (false);
+    EXPECT_EQ (contents.joinIntoString ("|"),
+               "Log table data archive - unreadable, kept 2026-12-12 14-30-05 (2).xml: second damage|"
+               "Log table data archive - unreadable, kept 2026-12-12 14-30-05 (3).xml: third damage|"
+               "Log table data archive - unreadable, kept 2026-12-12 14-30-05.xml: first damage");
+    EXPECT_EQ (log.lines.size(), 3);
+}
+
+TEST_F (Archive, NothingToKeepWhenTheArchiveIsGoneOrEmpty)
+{
+    const CapturedLog log;
+    EXPECT_TRUE (keepUnreadableArchiveAside (folder.archive(), juce::Time::getCurrentTime()));
+
+    folder.archive().create();
+    EXPECT_TRUE (keepUnreadableArchiveAside (folder.archive(), juce::Time::getCurrentTime()));
+
+    EXPECT_TRUE (keptCopies().isEmpty());
+    EXPECT_TRUE (log.lines.isEmpty());
+}
+
+TEST_F (Archive, AnArchiveThatCannotBeKeptAsideIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not stop the superuser";
+
+    const CapturedLog log;
+    folder.archive().replaceWithText ("history");
+    ASSERT_EQ (::chmod (folder.archive().getFullPathName().toRawUTF8(), 0), 0);
+
+    LogTableData data (folder.archive());
+    data.addResult (RtlResult());
+
+    ASSERT_EQ (::chmod (folder.archive().getFullPathName().toRawUTF8(), 0644), 0);
+    EXPECT_EQ (folder.archive().loadFileAsString(), "history");
+    EXPECT_TRUE (keptCopies().isEmpty());
+    EXPECT_EQ (log.lines.size(), 1);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "engine/RtlResult.h"
+#include "support/TestEnvironment.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+/** Sets the process's local time zone for the life of the object (POSIX TZ rules, so no
+    time zone database is needed). */
+class ScopedTimeZone final
+{
+public:
+    explicit ScopedTimeZone (const char* zone)
+    {
+        if (const auto* previous = std::getenv ("TZ"))
+            previousZone = previous;
+
+        ::setenv ("TZ", zone, 1);
+        ::tzset();
+    }
+
+    ~ScopedTimeZone()
+    {
+        if (previousZone.has_value())
+            ::setenv ("TZ", previousZone->c_str(), 1);
+        else
+            ::unsetenv ("TZ");
+
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> previousZone;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedTimeZone)
+};
+
+/** A fresh folder inside the test program's temporary home, removed afterwards. */
+class ScratchFolder final
+{
+public:
+    ScratchFolder()
+        : folder (TestEnvironment::getHome().getChildFile ("results-" + juce::Uuid().toString()))
+    {
+        folder.createDirectory();
+    }
+
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+    juce::File archive() const { return file ("Log table data archive.xml"); }
+    juce::Array<juce::File> files() const { return folder.findChildFiles (juce::File::findFiles, false); }
+
+private:
+    juce::File folder;
+
+    JUCE_DECLARE_NON_COPYABLE (ScratchFolder)
+};
+
+/** A record with every field set to something other than its default. */
+inline RtlResult makeFullResult()
+{
+    RtlResult r;
+    r.dateTime = juce::Time (2024, 2, 3, 9, 5, 7, 512, true);
+    r.deviceTypeName = "ASIO";
+    r.deviceName = "Studio \"A\", desk 2";
+    r.measurementType = 2;
+    r.sampleRateHz = 44100.0;
+    r.bufferSizeSamples = 128;
+    r.deviceInputLatencySamples = 100;
+    r.deviceOutputLatencySamples = 20;
+    r.coreAudioDeviceInputLatency = 11;
+    r.coreAudioDeviceOutputLatency = 12;
+    r.coreAudioInputSafetyOffset = 13;
+    r.coreAudioOutputSafetyOffset = 14;
+    r.coreAudioInputBufferFrameSize = 15;
+    r.coreAudioOutputBufferFrameSize = 16;
+    r.coreAudioInputStreamLatency = 17;
+    r.coreAudioOutputStreamLatency = 18;
+    r.latencySamples = 441;
+    r.returnLevelDb = -6.2f;
+    r.noiseFloorDb = -96.04f;
+    r.correlationFactor = 47.8f;
+    r.validMeasurement = true;
+    r.deviceRestarted = true;
+    r.deviceStopped = true;
+    r.deviceError = true;
+    r.numInputs = 2;
+    r.numOutputs = 4;
+    r.activeInput = "in_2";
+    r.bitDepth = 24;
+    r.xRunOccurred = true;
+    r.suspectResult = true;
+    r.extendedMode = true;
+    r.notes = "Line 1\nLine \"2\", <b> & more";
+    return r;
+}

@@ -1,0 +1,39 @@
+#include "support/AlertWindows.h"
+
+namespace AlertWindows
+{
+namespace
+{
+std::vector<juce::AlertWindow*> openWindows()
+{
+    std::vector<juce::AlertWindow*> windows;
+
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            windows.push_back (alert);
+
+    return windows;
+}
+} // namespace
+
+std::vector<Box> findOpen()
+{
+    std::vector<Box> boxes;
+
+    // JUCE keeps the message only in the window's accessible description, after the title.
+    for (auto* window : openWindows())
+        boxes.push_back ({ window->getName(),
+                           window->getDescription().fromFirstOccurrenceOf (window->getName() + ". ", false, false),
+                           window->getAlertType() });
+
+    return boxes;
+}
+
+void closeAll()
+{
+    for (auto* window : openWindows())
+        window->exitModalState (0);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+} // namespace AlertWindows

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/types.h>
+
+/** The real program, started as a child process with a HOME of the test's choosing.
+
+    Its output goes to a file in that HOME; every wait is bounded, and a process still
+    running when this object goes is killed.
+*/
+class AppProcess final
+{
+public:
+    explicit AppProcess (const juce::File& home);
+    ~AppProcess();
+
+    /** Starts the program; returns false when it could not be started. */
+    bool start();
+
+    /** Asks the program to quit as a user's interrupt does (JUCE quits on SIGINT). */
+    void requestQuit();
+
+    /** Waits for the program to end; returns its exit code, or -1 when it had not ended in
+        time (it is then killed) or ended by a signal. */
+    int waitForExit (int timeoutMilliseconds);
+
+    bool isRunning();
+
+    /** What the program wrote to stdout and stderr. */
+    juce::String getOutput() const;
+
+    /** The program's folder of logs and settings inside this HOME. */
+    juce::File getDataFolder() const;
+    juce::File getDebugLog() const;
+    juce::File getSettingsFile() const;
+
+private:
+    juce::File home;
+    juce::File outputFile;
+    pid_t pid = -1;
+    int exitStatus = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppProcess)
+};

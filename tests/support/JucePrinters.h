@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <ostream>
+
+// Readable failure messages for JUCE values in GoogleTest assertions.
+namespace juce
+{
+template <typename Type>
+void PrintTo (const Rectangle<Type>& r, std::ostream* os)
+{
+    *os << r.toString();
+}
+
+inline void PrintTo (const Colour& c, std::ostream* os) { *os << c.toDisplayString (true); }
+} // namespace juce

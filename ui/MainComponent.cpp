@@ -1,0 +1,97 @@
+#include "ui/MainComponent.h"
+
+#include "app/TamberloApplication.h"
+#include "ui/AboutComponent.h"
+#include "ui/DesktopZoom.h"
+
+namespace
+{
+const juce::Colour tabColour { 0xff303030 };
+const juce::Colour zoomButtonColour { 0x20ffffff };
+constexpr int headerHeight = 112;
+constexpr int tabBarDepth = 30;
+} // namespace
+
+MainComponent::MainComponent()
+{
+    setTooltip ("Use Ctrl + Mouse Wheel to zoom, double click to reset to 100%");
+
+    addAndMakeVisible (tabs);
+    tabs.setTabBarDepth (tabBarDepth);
+    tabs.addTab (juce::translate ("Main"), tabColour, &mainTab, false);
+    tabs.addTab (juce::translate ("Log"), tabColour, &logTab, false);
+    tabs.addTab (juce::translate ("About"), tabColour, new AboutComponent(), true);
+    tabs.setCurrentTabIndex (0);
+    tabs.setColour (juce::TabbedComponent::outlineColourId, juce::Colour (0x00000000));
+
+    TamberloApplication::getApp()->sweepTester.addChangeListener (this);
+
+    addAndMakeVisible (zoomInButton);
+    zoomInButton.setTooltip (juce::translate ("Zoom in"));
+    zoomInButton.setButtonText (juce::translate ("+"));
+    zoomInButton.onClick = [this]
+    { changeZoom (true); };
+
+    addAndMakeVisible (zoomOutButton);
+    zoomOutButton.setTooltip (juce::translate ("Zoom out"));
+    zoomOutButton.setButtonText (juce::CharPointer_UTF8 ("\xe2\x80\x93"));
+    zoomOutButton.onClick = [this]
+    { changeZoom (false); };
+
+    for (auto* button : { &zoomInButton, &zoomOutButton })
+    {
+        button->setColour (juce::TextButton::buttonColourId, zoomButtonColour);
+        button->setColour (juce::TextButton::buttonOnColourId, zoomButtonColour);
+        button->setColour (juce::ComboBox::outlineColourId, juce::Colour (0x00000000));
+        button->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+        button->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    }
+
+    setSize (200, 200);
+}
+
+MainComponent::~MainComponent()
+{
+    // No change message may reach this component once it is gone.
+    if (auto* app = TamberloApplication::getApp())
+        app->sweepTester.removeChangeListener (this);
+}
+
+void MainComponent::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    tabs.setBounds (0, headerHeight, w, h - headerHeight);
+    zoomInButton.setBounds (w - 47, h - 25, 21, 21);
+    zoomOutButton.setBounds (w - 70, h - 25, 21, 21);
+}
+
+void MainComponent::changeZoom (bool zoomIn)
+{
+    auto scale = juce::Desktop::getInstance().getGlobalScaleFactor();
+    scale = zoomIn ? scale + 0.1f : scale - 0.1f;
+    scale = scale < minZoom ? minZoom : juce::jmin (maxZoom, scale);
+    DesktopZoom::setScaleFactor (scale);
+}
+
+void MainComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (event.mods.isCtrlDown() && ! wheel.isInertial)
+        changeZoom (wheel.deltaY >= 0.0f);
+}
+
+void MainComponent::mouseDoubleClick (const juce::MouseEvent&)
+{
+    DesktopZoom::setScaleFactor (1.0f);
+}
+
+void MainComponent::createDeviceSelector()
+{
+    mainTab.createDeviceSelector();
+}
+
+void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    mainTab.showResult (TamberloApplication::getApp()->sweepTester.result);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ui/LogTab.h"
+#include "ui/MainTab.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The main window's content: the header, the "Main", "Log" and "About" tabs, the zoom
+    buttons and the application's tooltip window. It receives every finished
+    measurement from the engine and hands it on. */
+class MainComponent final : public juce::Component,
+                            public juce::SettableTooltipClient,
+                            public juce::ChangeListener
+{
+public:
+    MainComponent();
+    ~MainComponent() override;
+
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** One zoom step: in when true, out when false. */
+    void changeZoom (bool zoomIn);
+
+    /** Asks the main tab to create its audio device selector. */
+    void createDeviceSelector();
+
+    //==============================================================================
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtBottom };
+    MainTab mainTab;
+    LogTab logTab;
+    juce::TextButton zoomInButton;
+    juce::TextButton zoomOutButton;
+    const float minZoom = 0.7f;
+    const float maxZoom = 2.0f;
+
+private:
+    // The header band above the tabs.
+    void drawHeaderShape (juce::Graphics& g, juce::Colour colour);
+    void drawTitleBanner (juce::Graphics& g, float cornerRadius, juce::Colour colour);
+    void drawTitleText (juce::Graphics& g, const juce::String& text, const juce::Font& font);
+    void drawLogo (juce::Graphics& g, int x);
+    void drawMakerName (juce::Graphics& g, int x, const juce::Font& font);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

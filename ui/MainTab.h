@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/RtlResult.h"
+#include "ui/MostRecentResultPanel.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The "Main" tab: the "Measure RTL" button, the last-measurement panel, the device
+    buttons and, once the audio devices are up, the device selector. */
+class MainTab final : public juce::Component, public juce::Timer
+{
+public:
+    MainTab();
+    ~MainTab() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    /** Enters (false) or leaves (true) the wait state. */
+    void setUiEnabled (bool enabled);
+
+    /** Creates the device selector and ends the start-up wait. */
+    void createDeviceSelector();
+
+    /** Shows a new result and ends the measurement wait. */
+    void showResult (RtlResult result);
+
+    void measureClicked();
+    void extendedModeClicked();
+    void selectNextSampleRate();
+    void selectNextBufferSize();
+    void resetAudioDevice();
+    void storeCompareClicked();
+
+    //==============================================================================
+    RtlResult currentResult;
+    RtlResult storedResult;
+    bool compareMode = false;
+    std::unique_ptr<juce::Component> busyOverlay;
+    std::unique_ptr<juce::AudioDeviceSelectorComponent> deviceSelector;
+    std::unique_ptr<juce::TextButton> measureButton;
+    std::unique_ptr<juce::ToggleButton> extendedModeToggle;
+    std::unique_ptr<MostRecentResultPanel> resultPanel;
+    std::unique_ptr<juce::TextButton> nextSampleRateButton;
+    std::unique_ptr<juce::TextButton> nextBufferSizeButton;
+    std::unique_ptr<juce::TextButton> resetDeviceButton;
+    std::unique_ptr<juce::TextButton> storeCompareButton;
+    bool initialising = true;
+
+private:
+    /** Applies the entry after the device's current one in its own list, wrapping round;
+        changes nothing when the current value is not in the list. */
+    template <typename Value>
+    void selectNextSetting (const juce::Array<Value>& available,
+                            const std::function<bool (Value)>& isCurrent,
+                            const std::function<void (juce::AudioDeviceManager::AudioDeviceSetup&, Value)>& apply);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainTab)
+};
