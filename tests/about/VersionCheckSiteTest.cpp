@@ -1,5 +1,6 @@
 #include "LocalWebServer.h"
-#include "MessageBoxes.h"
+#include "support/AlertWindows.h"
+#include "support/TestEnvironment.h"
 #include "ui/AboutComponent.h"
 #include "ui/VersionCheck.h"
 
@@ -25,23 +26,32 @@ struct SiteCase
     juce::String expectedMessage;
 };
 
+bool anyBoxOpen() { return ! AlertWindows::findOpen().empty(); }
+
+/** Expects the check to have opened one box, titled "Version check", with the given icon
+    and message and an "OK" button, and closes it with that button. */
 void expectBox (juce::MessageBoxIconType expectedIcon, const juce::String& expectedMessage)
 {
-    const auto box = takeMessageBox (boxTimeoutMs);
-    ASSERT_TRUE (box.has_value()) << "no message box";
-    EXPECT_EQ (box->title, "Version check");
-    EXPECT_EQ (box->message, expectedMessage);
-    EXPECT_EQ (box->icon, expectedIcon);
-    EXPECT_EQ (box->numButtons, 1);
-    EXPECT_TRUE (box->closedByOkButton) << "the box has no \"OK\" button";
-    EXPECT_TRUE (findOpenMessageBoxes().isEmpty()) << "more than one box";
+    ASSERT_TRUE (TestEnvironment::waitUntil (anyBoxOpen, boxTimeoutMs)) << "no message box";
+
+    const auto boxes = AlertWindows::findOpen();
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_EQ (boxes[0].title, "Version check");
+    EXPECT_EQ (boxes[0].message, expectedMessage);
+    EXPECT_EQ (boxes[0].icon, expectedIcon);
+
+    EXPECT_TRUE (AlertWindows::pressButton ("OK"));
+    EXPECT_TRUE (TestEnvironment::waitUntil ([]
+                                             { return ! anyBoxOpen(); },
+                                             boxTimeoutMs));
+    AlertWindows::closeAll();
 }
 
 class VersionCheckAgainstSite : public testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE (server.isRunning()) << "the local web server did not start"; }
-    void TearDown() override { closeAllMessageBoxes(); }
+    void TearDown() override { AlertWindows::closeAll(); }
 
     LocalWebServer server;
 };
@@ -105,5 +115,4 @@ TEST (VersionCheckWithoutAnswer, givesUpOnASiteThatNeverAnswers)
 
     AboutComponent::checkForNewVersion ("http://127.0.0.1:" + juce::String (silentSite.getBoundPort()));
     expectBox (juce::MessageBoxIconType::WarningIcon, noReply);
-    closeAllMessageBoxes();
 }
