@@ -52,10 +52,10 @@ void TamberloApplication::initialise (const juce::String&)
     }
 
     const juce::String appName { AppInfo::name };
-    logger.reset (juce::FileLogger::createDefaultAppLogger (appName,
-                                                            appName + " application log.txt",
-                                                            appName + " " + AppInfo::version,
-                                                            maxInitialLogSizeBytes));
+    logger = ClearableFileLogger::createDefaultAppLogger (appName,
+                                                          appName + " application log.txt",
+                                                          appName + " " + AppInfo::version,
+                                                          maxInitialLogSizeBytes);
     juce::Logger::setCurrentLogger (logger.get());
 
     juce::PropertiesFile::Options options;

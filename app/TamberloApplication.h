@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ClearableFileLogger.h"
 #include "app/DelayedCall.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstanceLock.h"
@@ -45,7 +46,7 @@ public:
 
     //==============================================================================
     juce::ApplicationProperties appProperties;
-    std::unique_ptr<juce::FileLogger> logger;
+    std::unique_ptr<ClearableFileLogger> logger;
     juce::AudioDeviceManager deviceManager;
     SweepTester sweepTester;
     std::unique_ptr<MainWindow> mainWindow;

@@ -1,13 +1,48 @@
 #pragma once
 
+#include "app/ClearableFileLogger.h"
+#include "results/LogTableData.h"
+#include "ui/TableComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Placeholder until the tab is built. */
+/** The "Log" tab: the results table, the measurements log, and the buttons that open,
+    clear, copy and export them. */
 class LogTab final : public juce::Component
 {
 public:
-    LogTab() = default;
+    /** Loads the results archive from its default place. */
+    LogTab();
+    /** Loads the results archive from the given file. */
+    explicit LogTab (const juce::File& archiveFile);
+    ~LogTab() override;
+
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+
+    /** Adds a result to the table and its archive, and its line to the measurements log. */
+    void addResult (const RtlResult& result);
+
+    void copyTableToClipboard();
+    void exportCsv();
+    void openResultsFile();
+    void openLogFolder();
+    void clearResultsFile();
+    void clearTable();
+    void openDebugLog();
+    void clearDebugLog();
+
+    //==============================================================================
+    LogTableData tableData;
+    std::unique_ptr<ClearableFileLogger> resultsLogger;
+    std::unique_ptr<TableComponent> table;
+    std::unique_ptr<juce::GroupComponent> logTableGroup, logFolderGroup, applicationLogGroup, resultsFileGroup;
+    std::unique_ptr<juce::TextButton> copyButton, exportButton, openResultsFileButton, openFolderButton,
+        clearResultsFileButton, clearTableButton, openDebugLogButton, clearDebugLogButton, defaultsButton;
 
 private:
+    /** The application's debug log, when there is one. */
+    static ClearableFileLogger* debugLogger();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogTab)
 };

@@ -3,6 +3,7 @@
 #include "app/TamberloApplication.h"
 #include "ui/AboutComponent.h"
 #include "ui/DesktopZoom.h"
+#include "ui/ResultWarning.h"
 
 namespace
 {
@@ -91,7 +92,15 @@ void MainComponent::createDeviceSelector()
     mainTab.createDeviceSelector();
 }
 
-void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    mainTab.showResult (TamberloApplication::getApp()->sweepTester.result);
+    auto& engine = TamberloApplication::getApp()->sweepTester;
+
+    if (source != &engine)
+        return;
+
+    const auto result = engine.result;
+    mainTab.showResult (result);
+    logTab.addResult (result);
+    ResultWarning::showFor (result);
 }

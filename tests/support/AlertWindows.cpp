@@ -55,4 +55,24 @@ void closeAll()
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
+
+Answerer::Answerer (int buttonResult) : result (buttonResult)
+{
+    startTimer (20);
+}
+
+Answerer::~Answerer() { stopTimer(); }
+
+void Answerer::timerCallback()
+{
+    const auto windows = openWindows();
+
+    if (windows.empty())
+        return;
+
+    stopTimer();
+    answeredBox = findOpen().front();
+    answered = true;
+    windows.front()->exitModalState (result);
+}
 } // namespace AlertWindows

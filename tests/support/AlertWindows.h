@@ -21,4 +21,24 @@ bool pressButton (const juce::String& buttonText);
 
 /** Closes every open alert window as if its last button had been pressed. */
 void closeAll();
+
+/** Answers the next alert window that comes up (a synchronous one included, whose modal
+    loop keeps the caller waiting) with the given button result: 1 for "OK", 0 for
+    "Cancel". The answer stays pending until a box appears or the object goes. */
+class Answerer final : private juce::Timer
+{
+public:
+    explicit Answerer (int buttonResult);
+    ~Answerer() override;
+
+    bool hasAnswered() const noexcept { return answered; }
+    Box getAnsweredBox() const { return answeredBox; }
+
+private:
+    void timerCallback() override;
+
+    int result;
+    bool answered = false;
+    Box answeredBox;
+};
 } // namespace AlertWindows

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Opens a file or folder with the desktop's default application (xdg-open).
+
+    The path is passed as one argument, never through a shell, so no character in it can
+    run as a command. Returns false when the opener could not be started. */
+bool openWithDefaultApplication (const juce::File& fileOrFolder);

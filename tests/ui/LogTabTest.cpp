@@ -1,0 +1,361 @@
+#include "ui/LogTab.h"
+#include "app/AppInfo.h"
+#include "app/DefaultApplication.h"
+#include "app/TamberloApplication.h"
+#include "support/AlertWindows.h"
+#include "support/TestEnvironment.h"
+#include "ui/ResultWarning.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+RtlResult makeResult (const juce::String& device, juce::int64 time, const juce::String& notes = {})
+{
+    RtlResult r;
+    r.dateTime = juce::Time (time);
+    r.deviceTypeName = "JACK";
+    r.deviceName = device;
+    r.sampleRateHz = 48000.0;
+    r.bufferSizeSamples = 256;
+    r.latencySamples = 300;
+    r.validMeasurement = true;
+    r.notes = notes;
+    return r;
+}
+
+/** A stand-in for xdg-open on PATH that records each argument it gets, one per line. */
+class FakeOpener
+{
+public:
+    FakeOpener()
+    {
+        auto bin = TestEnvironment::getHome().getChildFile ("fake-bin");
+        bin.createDirectory();
+        auto script = bin.getChildFile ("xdg-open");
+        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record.getFullPathName() + "'\n", false, false, "\n");
+        script.setExecutePermission (true);
+        ::setenv ("PATH", (bin.getFullPathName() + ":" + juce::SystemStats::getEnvironmentVariable ("PATH", {})).toRawUTF8(), 1);
+        record.deleteFile();
+    }
+
+    /** The arguments recorded so far, once the expected number has arrived. */
+    juce::StringArray waitForArguments (int count) const
+    {
+        juce::StringArray lines;
+        TestEnvironment::waitUntil ([&]
+                                    {
+                                        lines.clearQuick();
+                                        lines.addLines (record.loadFileAsString());
+                                        lines.removeEmptyStrings();
+                                        return lines.size() >= count; },
+                                    5000);
+        return lines;
+    }
+
+private:
+    juce::File record = TestEnvironment::getHome().getChildFile ("opened.txt");
+};
+
+class LogTabTest : public testing::Test
+{
+protected:
+    void TearDown() override { AlertWindows::closeAll(); }
+
+    juce::File archive = TestEnvironment::getHome().getChildFile ("archive.xml");
+    TamberloApplication app;
+};
+} // namespace
+
+TEST_F (LogTabTest, MeasurementsLogHoldsAnOpeningBlockAndHeaderPerStartAndOneLinePerResult)
+{
+    juce::File measurementsLog;
+    {
+        LogTab tab (archive);
+        measurementsLog = tab.resultsLogger->getLogFile();
+        EXPECT_EQ (measurementsLog, AppInfo::dataFolder().getChildFile ("Tamberlo measurements log.txt"));
+    }
+    juce::String header;
+    {
+        LogTab tab (archive);
+        header = tab.tableData.getCsvHeader();
+        tab.addResult (makeResult ("first", 1000));
+    }
+
+    const auto text = measurementsLog.loadFileAsString();
+
+    juce::StringArray lines;
+    lines.addLines (text);
+    lines.removeEmptyStrings();
+    EXPECT_EQ (lines.size(), 9); // two blocks of asterisks, welcome and start time, header; one result
+    EXPECT_EQ (lines[3], header);
+    EXPECT_EQ (lines[7], header);
+    EXPECT_TRUE (lines[8].contains ("\"first\""));
+}
+
+TEST_F (LogTabTest, CopyGivesTheCsvTextWithLineFeeds)
+{
+    LogTab tab (archive);
+    tab.addResult (makeResult ("a", 1000));
+    tab.addResult (makeResult ("b", 2000));
+
+    tab.copyButton->triggerClick();
+    TestEnvironment::pumpMessages (30);
+
+    const auto clipboard = juce::SystemClipboard::getTextFromClipboard();
+    EXPECT_EQ (clipboard, tab.tableData.getCsvText());
+    EXPECT_FALSE (clipboard.contains ("\r"));
+    EXPECT_EQ (juce::StringArray::fromLines (clipboard).size(), 3);
+}
+
+TEST_F (LogTabTest, ExportWritesOneFilePerMinuteWithCrLfAndOpensIt)
+{
+    FakeOpener opener;
+    LogTab tab (archive);
+    tab.addResult (makeResult ("a", 1000));
+    const auto folder = tab.resultsLogger->getLogFile().getParentDirectory();
+
+    // Two exports in one minute; tried again when the minute turned in between.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const auto before = juce::Time::getCurrentTime().formatted ("Tamberlo Results %Y%m%d_%H%M.csv");
+        tab.exportCsv();
+        tab.addResult (makeResult ("b", 2000));
+        tab.exportCsv();
+        const auto after = juce::Time::getCurrentTime().formatted ("Tamberlo Results %Y%m%d_%H%M.csv");
+
+        if (before != after)
+            continue;
+
+        const auto exported = folder.getChildFile (before);
+        ASSERT_TRUE (exported.existsAsFile());
+        const auto text = exported.loadFileAsString();
+        EXPECT_EQ (text, tab.tableData.getCsvText().replace ("\n", "\r\n"));
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "Tamberlo Results *.csv").size(), 1);
+
+        const auto opened = opener.waitForArguments (2);
+        ASSERT_EQ (opened.size(), 2);
+        EXPECT_EQ (opened[1], exported.getFullPathName());
+        return;
+    }
+
+    FAIL() << "the clock turned a minute in both attempts";
+}
+
+TEST_F (LogTabTest, ExportOfAnEmptyTableHoldsTheHeaderAlone)
+{
+    FakeOpener opener;
+    LogTab tab (archive);
+    tab.exportCsv();
+    const auto exported = tab.resultsLogger->getLogFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "Tamberlo Results *.csv");
+    ASSERT_EQ (exported.size(), 1);
+    EXPECT_EQ (exported[0].loadFileAsString(), tab.tableData.getCsvHeader());
+}
+
+TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
+{
+    app.logger = ClearableFileLogger::createDefaultAppLogger ("Tamberlo", "Tamberlo application log.txt", "Tamberlo 1.0.8", 10485760);
+    app.logger->logMessage ("a debug line");
+
+    LogTab tab (archive);
+    tab.addResult (makeResult ("a", 1000));
+    const auto measurementsLog = tab.resultsLogger->getLogFile();
+    const auto debugLog = app.logger->getLogFile();
+
+    const struct
+    {
+        juce::TextButton* button;
+        const char* title;
+        const char* message;
+    } actions[] = {
+        { tab.clearTableButton.get(), "Do you really want to clear the log table?", "This will remove your entire history of measurements from the log table. This does not affect the results file." },
+        { tab.clearResultsFileButton.get(), "Do you really want to clear the measurement results file?", "This will remove your entire history of measurements from the log. This does not affect the table above." },
+        { tab.clearDebugLogButton.get(), "Do you really want to clear the application debug log file?", "This will remove your entire history of debug information" },
+    };
+
+    // Let the table's first header update rewrite the archive before it is compared.
+    TestEnvironment::pumpMessages (100);
+    const auto archiveBefore = archive.loadFileAsString();
+    const auto measurementsBefore = measurementsLog.loadFileAsString();
+    const auto debugBefore = debugLog.loadFileAsString();
+
+    for (const auto& action : actions)
+    {
+        SCOPED_TRACE (action.title);
+        AlertWindows::Answerer cancel (0);
+        action.button->triggerClick();
+        TestEnvironment::waitUntil ([&]
+                                    { return cancel.hasAnswered(); },
+                                    5000);
+        TestEnvironment::pumpMessages (30);
+        ASSERT_TRUE (cancel.hasAnswered());
+        EXPECT_EQ (cancel.getAnsweredBox().title, action.title);
+        EXPECT_EQ (cancel.getAnsweredBox().message, action.message);
+        EXPECT_EQ (cancel.getAnsweredBox().icon, juce::MessageBoxIconType::WarningIcon);
+    }
+
+    EXPECT_EQ (tab.tableData.getNumRows(), 1);
+    EXPECT_EQ (archive.loadFileAsString(), archiveBefore);
+    EXPECT_EQ (measurementsLog.loadFileAsString(), measurementsBefore);
+    EXPECT_EQ (debugLog.loadFileAsString(), debugBefore);
+
+    for (const auto& action : actions)
+    {
+        AlertWindows::Answerer ok (1);
+        action.button->triggerClick();
+        TestEnvironment::waitUntil ([&]
+                                    { return ok.hasAnswered(); },
+                                    5000);
+        TestEnvironment::pumpMessages (30);
+    }
+
+    EXPECT_EQ (tab.tableData.getNumRows(), 0);
+    EXPECT_EQ (tab.table->getNumRows(), 0);
+    EXPECT_FALSE (archive.loadFileAsString().contains ("<ROW "));
+    EXPECT_EQ (measurementsLog.getSize(), 0);
+    EXPECT_EQ (debugLog.getSize(), 0);
+
+    // The loggers go on writing into the emptied files.
+    tab.addResult (makeResult ("b", 2000));
+    EXPECT_EQ (measurementsLog.loadFileAsString(), tab.tableData.getCsvRow (makeResult ("b", 2000)) + "\r\n");
+    app.logger->logMessage ("after the clear");
+    EXPECT_EQ (debugLog.loadFileAsString(), "after the clear\r\n");
+}
+
+TEST_F (LogTabTest, ClearingTheDebugLogWhileOtherThreadsLogLeavesOnlyWholeLaterLines)
+{
+    app.logger = ClearableFileLogger::createDefaultAppLogger ("Tamberlo", "Tamberlo application log.txt", "Tamberlo 1.0.8", 10485760);
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> writers;
+
+    for (int t = 0; t < 3; ++t)
+        writers.emplace_back ([&, t]
+                              {
+                                  for (int i = 0; ! stop; ++i)
+                                      app.logger->logMessage ("writer " + juce::String (t) + " line " + juce::String (i) + " " + juce::String::repeatedString ("x", 200)); });
+
+    for (int i = 0; i < 20; ++i)
+    {
+        juce::Thread::sleep (5);
+        EXPECT_TRUE (app.logger->clear());
+    }
+
+    stop = true;
+    for (auto& writer : writers)
+        writer.join();
+
+    const auto text = app.logger->getLogFile().loadFileAsString();
+    EXPECT_FALSE (text.containsChar (0));
+
+    juce::StringArray lines;
+    lines.addTokens (text, "\r\n", {});
+    lines.removeEmptyStrings();
+    for (const auto& line : lines)
+        ASSERT_TRUE (line.startsWith ("writer ") && line.endsWith (juce::String::repeatedString ("x", 200))) << line;
+}
+
+TEST_F (LogTabTest, OpenActionsPassThePathAsOneArgument)
+{
+    FakeOpener opener;
+    app.logger = ClearableFileLogger::createDefaultAppLogger ("Tamberlo", "Tamberlo application log.txt", "Tamberlo 1.0.8", 10485760);
+    LogTab tab (archive);
+
+    tab.openResultsFile();
+    tab.openLogFolder();
+    tab.openDebugLog();
+    auto opened = opener.waitForArguments (3);
+    ASSERT_EQ (opened.size(), 3);
+    EXPECT_EQ (opened[0], tab.resultsLogger->getLogFile().getFullPathName());
+    EXPECT_EQ (opened[1], tab.resultsLogger->getLogFile().getParentDirectory().getFullPathName());
+    EXPECT_EQ (opened[2], app.logger->getLogFile().getFullPathName());
+
+    // A path that a shell would run parts of.
+    const auto marker = TestEnvironment::getHome().getChildFile ("injected");
+    const auto odd = TestEnvironment::getHome().getChildFile ("a b \"c\" 'd' $(touch " + marker.getFullPathName() + ") `touch " + marker.getFullPathName() + "`.csv");
+    ASSERT_TRUE (odd.create());
+    ASSERT_TRUE (openWithDefaultApplication (odd));
+    opened = opener.waitForArguments (4);
+    ASSERT_EQ (opened.size(), 4);
+    EXPECT_EQ (opened[3], odd.getFullPathName());
+    EXPECT_FALSE (marker.exists());
+
+    // A file deleted from outside is not opened.
+    tab.resultsLogger->getLogFile().deleteFile();
+    tab.openResultsFile();
+    juce::Thread::sleep (200);
+    EXPECT_EQ (opener.waitForArguments (4).size(), 4);
+}
+
+TEST_F (LogTabTest, LayoutAt800By600)
+{
+    LogTab tab (archive);
+    tab.setSize (800, 600);
+    EXPECT_EQ (tab.table->getBounds(), juce::Rectangle<int> (8, 8, 782, 507));
+    EXPECT_EQ (tab.logTableGroup->getBounds(), juce::Rectangle<int> (480, 524, 312, 64));
+    EXPECT_EQ (tab.defaultsButton->getBounds(), juce::Rectangle<int> (496, 548, 64, 24));
+    EXPECT_EQ (tab.clearTableButton->getBounds(), juce::Rectangle<int> (568, 548, 64, 24));
+    EXPECT_EQ (tab.copyButton->getBounds(), juce::Rectangle<int> (640, 548, 64, 24));
+    EXPECT_EQ (tab.exportButton->getBounds(), juce::Rectangle<int> (712, 548, 64, 24));
+    EXPECT_EQ (tab.clearResultsFileButton->getTooltip(), "Empty the measurement results file ");
+    EXPECT_EQ (tab.logTableGroup->getText(), "Log Table");
+    EXPECT_EQ (tab.logTableGroup->getName(), "logTableGroup");
+}
+
+TEST (ResultWarning, OnlyTheFirstProblemByPrecedenceGivesABox)
+{
+    auto valid = makeResult ("d", 1000);
+
+    RtlResult glitchInvalid;
+    glitchInvalid.xRunOccurred = true;
+
+    RtlResult restartAndStop;
+    restartAndStop.deviceRestarted = true;
+    restartAndStop.deviceStopped = true;
+
+    RtlResult stop;
+    stop.deviceStopped = true;
+
+    RtlResult error;
+    error.deviceError = true;
+
+    RtlResult notMeasured;
+
+    RtlResult measuredLevels;
+    measuredLevels.returnLevelDb = -35.44f;
+    measuredLevels.noiseFloorDb = -90.0f;
+
+    const juce::String waitLonger { "If you just changed device settings (e.g. sample rate) then try waiting longer until you start a measurement" };
+    const struct
+    {
+        const char* name;
+        RtlResult result;
+        juce::String title, message;
+    } cases[] = {
+        { "glitch and invalid", glitchInvalid, "Buffer under/overrun detected", "Audio is glitching, try changing the buffer size" },
+        { "restart and stop", restartAndStop, "Device was restarted during test", waitLonger },
+        { "stop", stop, "Device was stopped during test", waitLonger },
+        { "error", error, "Device error occurred during test", "Some sort of device error occurred. Check that power is OK and device drivers are up to date" },
+        { "invalid without levels", notMeasured, "Couldn't reliably detect test signal", "Check connections and channel gains\n\n" },
+        { "invalid with levels", measuredLevels, "Couldn't reliably detect test signal", "Check connections and channel gains\n\nReturn level: -35.4 dB\nNoise floor: -90.0 dB\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto warning = ResultWarning::forResult (c.result);
+        ASSERT_TRUE (warning.has_value());
+        EXPECT_EQ (warning->title, c.title);
+        EXPECT_EQ (warning->message, c.message);
+    }
+
+    EXPECT_FALSE (ResultWarning::forResult (valid).has_value());
+
+    ResultWarning::showFor (measuredLevels);
+    ResultWarning::showFor (valid);
+    TestEnvironment::pumpMessages (50);
+    const auto boxes = AlertWindows::findOpen();
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_EQ (boxes[0].title, "Couldn't reliably detect test signal");
+    EXPECT_EQ (boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
+    AlertWindows::closeAll();
+}

@@ -1,0 +1,187 @@
+#include "ui/TableComponent.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int dateTimeId = 1;
+constexpr int deviceId = 3;
+constexpr int bitsId = 7;
+constexpr int notesId = 31;
+
+RtlResult makeResult (const juce::String& device, juce::int64 time)
+{
+    RtlResult r;
+    r.dateTime = juce::Time (time);
+    r.deviceName = device;
+    return r;
+}
+
+/** A model over a temporary archive, and a view of it. */
+class TableTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        archive.deleteFile();
+        makeView();
+        for (auto [device, time] : { std::pair { "b", 2000 }, { "c", 1000 }, { "a", 3000 } })
+            data->addResult (makeResult (device, time));
+        view->updateContent();
+        settle();
+    }
+
+    void makeView()
+    {
+        view = nullptr;
+        data = std::make_unique<LogTableData> (archive);
+        view = std::make_unique<TableComponent> (*data);
+        view->setSize (800, 400);
+        // On screen, so that a note's editor can take the keyboard focus.
+        view->setVisible (true);
+        view->addToDesktop (0);
+        settle();
+    }
+
+    /** Lets the header's asynchronous notifications arrive. */
+    static void settle() { TestEnvironment::pumpMessages (60); }
+
+    juce::StringArray devicesInOrder() const
+    {
+        juce::StringArray devices;
+        for (int row = 0; row < data->getNumRows(); ++row)
+            devices.add (data->getCellTextById (row, deviceId));
+        return devices;
+    }
+
+    juce::TableHeaderComponent& header() { return view->table.getHeader(); }
+
+    juce::File archive = TestEnvironment::getHome().getChildFile ("table-archive.xml");
+    std::unique_ptr<LogTableData> data;
+    std::unique_ptr<TableComponent> view;
+};
+} // namespace
+
+TEST_F (TableTest, FirstStartShowsNewestFirstWithTheDefaultColumns)
+{
+    EXPECT_EQ (header().getSortColumnId(), dateTimeId);
+    EXPECT_FALSE (header().isSortedForwards());
+    EXPECT_EQ (devicesInOrder(), juce::StringArray ({ "a", "b", "c" }));
+    EXPECT_EQ (header().getNumColumns (true), 19);
+    EXPECT_EQ (header().getNumColumns (false), 35);
+
+    header().setColumnVisible (bitsId, true);
+    EXPECT_EQ (header().getColumnWidth (bitsId), 20);
+    EXPECT_TRUE (data->headerState.isNotEmpty());
+}
+
+TEST_F (TableTest, HeaderClickSortsTheModelAndTheArchiveBothWays)
+{
+    for (auto forwards : { true, false })
+    {
+        header().setSortColumnId (deviceId, forwards);
+        settle();
+        EXPECT_EQ (devicesInOrder(), forwards ? juce::StringArray ({ "a", "b", "c" }) : juce::StringArray ({ "c", "b", "a" }));
+        EXPECT_EQ (data->getSortColumnIndex(), data->getColumnIndex (deviceId));
+        EXPECT_EQ (data->isSortedForwards(), forwards);
+
+        LogTableData reloaded (archive);
+        EXPECT_TRUE (reloaded.headerState.contains ("sortedCol=\"3\""));
+        EXPECT_EQ (reloaded.getCellTextById (0, deviceId), forwards ? "a" : "c");
+    }
+}
+
+TEST_F (TableTest, ASavedLayoutAndSortSurviveARestart)
+{
+    header().setSortColumnId (deviceId, true);
+    header().moveColumn (deviceId, 0);
+    header().setColumnWidth (deviceId, 222);
+    settle();
+
+    makeView();
+    EXPECT_EQ (header().getSortColumnId(), deviceId);
+    EXPECT_TRUE (header().isSortedForwards());
+    EXPECT_EQ (header().getColumnIdOfIndex (0, true), deviceId);
+    EXPECT_EQ (header().getColumnWidth (deviceId), 222);
+    EXPECT_EQ (devicesInOrder(), juce::StringArray ({ "a", "b", "c" }));
+
+    // A new result is placed by the saved sort.
+    data->addResult (makeResult ("ab", 500));
+    EXPECT_EQ (devicesInOrder(), juce::StringArray ({ "a", "ab", "b", "c" }));
+}
+
+TEST_F (TableTest, AnEditedNoteIsStoredAndSurvivesARestart)
+{
+    auto* notes = dynamic_cast<juce::Label*> (view->table.getCellComponent (notesId, 1));
+    ASSERT_NE (notes, nullptr);
+
+    notes->showEditor();
+    ASSERT_NE (notes->getCurrentTextEditor(), nullptr);
+    notes->getCurrentTextEditor()->setText ("checked \"twice\" & <ok>");
+    notes->hideEditor (false);
+
+    EXPECT_EQ (data->getRows()[1]->notes, "checked \"twice\" & <ok>");
+
+    makeView();
+    EXPECT_EQ (data->getCellTextById (1, notesId), "checked \"twice\" & <ok>");
+    auto* reloadedNotes = dynamic_cast<juce::Label*> (view->table.getCellComponent (notesId, 1));
+    ASSERT_NE (reloadedNotes, nullptr);
+    EXPECT_EQ (reloadedNotes->getText(), "checked \"twice\" & <ok>");
+}
+
+TEST_F (TableTest, DeleteKeyRemovesTheSelectedRowFromTableAndArchive)
+{
+    view->table.selectRow (2);
+    EXPECT_TRUE (view->table.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_EQ (devicesInOrder(), juce::StringArray ({ "a", "b" }));
+    EXPECT_EQ (view->table.getNumRows(), 2);
+    EXPECT_LT (view->table.getSelectedRow(), 2);
+
+    LogTableData reloaded (archive);
+    EXPECT_EQ (reloaded.getNumRows(), 2);
+
+    // A row outside the table removes nothing.
+    view->deleteKeyPressed (7);
+    EXPECT_EQ (data->getNumRows(), 2);
+}
+
+TEST_F (TableTest, DefaultsRestoreWidthsVisibilityAndSortButNotOrder)
+{
+    header().moveColumn (deviceId, -1);
+    header().setColumnWidth (deviceId, 300);
+    header().setColumnVisible (bitsId, true);
+    header().setColumnVisible (dateTimeId, false);
+    header().setSortColumnId (deviceId, true);
+    settle();
+
+    view->resetLayout();
+    settle();
+
+    EXPECT_EQ (header().getColumnIdOfIndex (header().getNumColumns (false) - 1, false), deviceId);
+    EXPECT_EQ (header().getColumnWidth (deviceId), 135);
+    EXPECT_EQ (header().getColumnWidth (bitsId), 50);
+    EXPECT_FALSE (header().isColumnVisible (bitsId));
+    EXPECT_TRUE (header().isColumnVisible (dateTimeId));
+    EXPECT_EQ (header().getNumColumns (true), 19);
+    EXPECT_EQ (header().getSortColumnId(), dateTimeId);
+    EXPECT_FALSE (header().isSortedForwards());
+    EXPECT_EQ (devicesInOrder(), juce::StringArray ({ "a", "b", "c" }));
+}
+
+TEST_F (TableTest, AutoSizeFitsTheWidestTextWithinTheLimits)
+{
+    EXPECT_EQ (view->getColumnAutoSizeWidth (bitsId), 50);
+
+    data->addResult (makeResult (juce::String::repeatedString ("W", 200), 4000));
+    EXPECT_GT (view->getColumnAutoSizeWidth (deviceId), 400);
+    view->cellDoubleClicked (0, deviceId, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, view.get(), view.get(), juce::Time(), {}, juce::Time(), 2, false));
+    EXPECT_EQ (header().getColumnWidth (deviceId), 400);
+}
+
+TEST_F (TableTest, CellTooltipsAreTheColumnDescriptions)
+{
+    EXPECT_EQ (view->getCellTooltip (0, deviceId), "Audio device name");
+    EXPECT_EQ (view->getCellTooltip (99, notesId), "User notes/comments (double-click to edit)");
+    EXPECT_TRUE (view->getCellTooltip (0, 12).isEmpty());
+}

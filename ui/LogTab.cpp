@@ -1,0 +1,178 @@
+#include "ui/LogTab.h"
+
+#include "app/AppInfo.h"
+#include "app/DefaultApplication.h"
+#include "app/TamberloApplication.h"
+
+namespace
+{
+constexpr juce::int64 maxInitialLogSizeBytes = 10 * 1024 * 1024;
+
+std::unique_ptr<juce::GroupComponent> makeGroup (juce::Component& parent, const char* name, const char* title)
+{
+    auto group = std::make_unique<juce::GroupComponent> (name, juce::translate (title));
+    parent.addAndMakeVisible (*group);
+    group->setColour (juce::GroupComponent::outlineColourId, juce::Colour (0xff606060));
+    group->setColour (juce::GroupComponent::textColourId, juce::Colour (0xffe0e0e0));
+    return group;
+}
+
+std::unique_ptr<juce::TextButton> makeButton (juce::Component& parent, const char* text, const char* tooltip, std::function<void()> onClick)
+{
+    auto button = std::make_unique<juce::TextButton>();
+    parent.addAndMakeVisible (*button);
+    button->setTooltip (juce::translate (tooltip));
+    button->setButtonText (juce::translate (text));
+    button->onClick = std::move (onClick);
+    return button;
+}
+
+void openIfExists (const juce::File& fileOrFolder)
+{
+    if (fileOrFolder.exists())
+        openWithDefaultApplication (fileOrFolder);
+}
+
+bool confirm (const char* title, const char* message)
+{
+    return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, message, "OK", "Cancel", nullptr, nullptr);
+}
+} // namespace
+
+LogTab::LogTab() : LogTab (LogTableData::getDefaultArchiveFile()) {}
+
+LogTab::LogTab (const juce::File& archiveFile) : tableData (archiveFile)
+{
+    table = std::make_unique<TableComponent> (tableData);
+    addAndMakeVisible (*table);
+    table->setName ("new component");
+
+    logTableGroup = makeGroup (*this, "logTableGroup", "Log Table");
+    logFolderGroup = makeGroup (*this, "logFolderGroup", "Folder");
+    applicationLogGroup = makeGroup (*this, "applicationLogGroup", "Application Log");
+    resultsFileGroup = makeGroup (*this, "resultsFileGroup", "Results File");
+
+    copyButton = makeButton (*this, "Copy", "Copy contents of table to clipboard in CSV format", [this]
+                             { copyTableToClipboard(); });
+    exportButton = makeButton (*this, "Export", "Export contents of table to a CSV file and open in default app", [this]
+                               { exportCsv(); });
+    openResultsFileButton = makeButton (*this, "Open", "Open measurements results file in external text editor", [this]
+                                        { openResultsFile(); });
+    openFolderButton = makeButton (*this, "Open", "Open folder containing the log file", [this]
+                                   { openLogFolder(); });
+    clearResultsFileButton = makeButton (*this, "Clear", "Empty the measurement results file ", [this]
+                                         { clearResultsFile(); });
+    clearTableButton = makeButton (*this, "Clear", "Clear contents of table", [this]
+                                   { clearTable(); });
+    openDebugLogButton = makeButton (*this, "Open", "Open application debug log in external text editor", [this]
+                                     { openDebugLog(); });
+    clearDebugLogButton = makeButton (*this, "Clear", "Empty the application debug log", [this]
+                                      { clearDebugLog(); });
+    defaultsButton = makeButton (*this, "Defaults", "Reset table layout to default", [this]
+                                 { table->resetLayout(); });
+
+    setSize (800, 600);
+
+    const juce::String appName { AppInfo::name };
+    resultsLogger = ClearableFileLogger::createDefaultAppLogger (appName,
+                                                                 appName + " measurements log.txt",
+                                                                 appName + " " + AppInfo::version,
+                                                                 maxInitialLogSizeBytes);
+    resultsLogger->logMessage (tableData.getCsvHeader());
+}
+
+// Members go in reverse order: the table view before the model it shows.
+LogTab::~LogTab() = default;
+
+void LogTab::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    table->setBounds (8, 8, w - 18, h - 93);
+
+    resultsFileGroup->setBounds (8, h - 76, 168, 64);
+    openResultsFileButton->setBounds (24, h - 52, 64, 24);
+    clearResultsFileButton->setBounds (96, h - 52, 64, 24);
+
+    applicationLogGroup->setBounds (192, h - 76, 168, 64);
+    openDebugLogButton->setBounds (208, h - 52, 64, 24);
+    clearDebugLogButton->setBounds (280, h - 52, 64, 24);
+
+    logFolderGroup->setBounds (376, h - 76, 96, 64);
+    openFolderButton->setBounds (392, h - 52, 64, 24);
+
+    logTableGroup->setBounds (w - 320, h - 76, 312, 64);
+    defaultsButton->setBounds (w - 304, h - 52, 64, 24);
+    clearTableButton->setBounds (w - 232, h - 52, 64, 24);
+    copyButton->setBounds (w - 160, h - 52, 64, 24);
+    exportButton->setBounds (w - 88, h - 52, 64, 24);
+}
+
+//==============================================================================
+void LogTab::addResult (const RtlResult& result)
+{
+    tableData.addResult (result);
+    table->updateContent();
+
+    if (resultsLogger != nullptr)
+        resultsLogger->logMessage (tableData.getCsvRow (result));
+}
+
+void LogTab::copyTableToClipboard()
+{
+    juce::SystemClipboard::copyTextToClipboard (tableData.getCsvText());
+}
+
+void LogTab::exportCsv()
+{
+    const auto folder = resultsLogger->getLogFile().getParentDirectory();
+    const auto name = juce::File::createLegalFileName (juce::Time::getCurrentTime().formatted ("Tamberlo Results %Y%m%d_%H%M.csv"));
+    const auto file = folder.getChildFile (name);
+
+    file.replaceWithText (tableData.getCsvText(), false, false, "\r\n");
+    openIfExists (file);
+}
+
+void LogTab::openResultsFile() { openIfExists (resultsLogger->getLogFile()); }
+
+void LogTab::openLogFolder() { openIfExists (resultsLogger->getLogFile().getParentDirectory()); }
+
+void LogTab::openDebugLog()
+{
+    if (auto* logger = debugLogger())
+        openIfExists (logger->getLogFile());
+}
+
+void LogTab::clearResultsFile()
+{
+    if (confirm ("Do you really want to clear the measurement results file?",
+                 "This will remove your entire history of measurements from the log. This does not affect the table above."))
+        resultsLogger->clear();
+}
+
+void LogTab::clearTable()
+{
+    if (! confirm ("Do you really want to clear the log table?",
+                   "This will remove your entire history of measurements from the log table. This does not affect the results file."))
+        return;
+
+    tableData.clearRows();
+    table->updateContent();
+}
+
+void LogTab::clearDebugLog()
+{
+    if (! confirm ("Do you really want to clear the application debug log file?",
+                   "This will remove your entire history of debug information"))
+        return;
+
+    if (auto* logger = debugLogger())
+        logger->clear();
+}
+
+ClearableFileLogger* LogTab::debugLogger()
+{
+    auto* app = TamberloApplication::getApp();
+    return app != nullptr ? app->logger.get() : nullptr;
+}
