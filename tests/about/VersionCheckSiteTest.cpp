@@ -27,6 +27,7 @@ struct SiteCase
 };
 
 bool anyBoxOpen() { return ! AlertWindows::findOpen().empty(); }
+bool noBoxOpen() { return AlertWindows::findOpen().empty(); }
 
 /** Expects the check to have opened one box, titled "Version check", with the given icon
     and message and an "OK" button, and closes it with that button. */
@@ -41,9 +42,7 @@ void expectBox (juce::MessageBoxIconType expectedIcon, const juce::String& expec
     EXPECT_EQ (boxes[0].icon, expectedIcon);
 
     EXPECT_TRUE (AlertWindows::pressButton ("OK"));
-    EXPECT_TRUE (TestEnvironment::waitUntil ([]
-                                             { return ! anyBoxOpen(); },
-                                             boxTimeoutMs));
+    EXPECT_TRUE (TestEnvironment::waitUntil (noBoxOpen, boxTimeoutMs));
     AlertWindows::closeAll();
 }
 
