@@ -1,11 +1,23 @@
 #pragma once
 
+#include "engine/CorrelationResult.h"
 #include "engine/RtlResult.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
-/** The measurement engine: plays the test pattern, records the return and publishes
-    each result through its change broadcaster. */
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
+
+/** The measurement engine: plays the test pattern on every active output, records every
+    active input, analyses the capture and publishes each result through its change
+    broadcaster. It is the device manager's audio callback and listens to its changes.
+
+    Threads: the audio thread runs only the block callback; the device notifications
+    arrive on whichever thread makes the device manager send them; everything else,
+    including reading `result` after a change message, happens on the message thread.
+*/
 class SweepTester final : public juce::AudioIODeviceCallback,
                           public juce::Timer,
                           public juce::ChangeBroadcaster,
@@ -16,26 +28,116 @@ public:
     SweepTester();
     /** Registers with the given device manager. */
     explicit SweepTester (juce::AudioDeviceManager& manager);
+    /** Leaves the device manager's audio callbacks and change listeners. */
     ~SweepTester() override;
 
+    //==============================================================================
+    /** Starts a test, or starts the running one again from its first sample. */
+    void startMeasurement();
+    /** The next test uses the extended length. */
+    void setExtendedMode (bool shouldUseExtendedMode);
+
+    /** The latest published result: read it on the message thread after a change message. */
+    RtlResult result;
+
+    //==============================================================================
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
-                                           int numInputChannels,
+                                           int numInputChannelsInBlock,
                                            float* const* outputChannelData,
-                                           int numOutputChannels,
+                                           int numOutputChannelsInBlock,
                                            int numSamples,
                                            const juce::AudioIODeviceCallbackContext& context) override;
-    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* newDevice) override;
     void audioDeviceStopped() override;
+    void audioDeviceError (const juce::String& errorMessage) override;
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    void startMeasurement() {}
-    void setExtendedMode (bool) {}
+    //==============================================================================
+    /** Writes "RTL Measurement: " and the text as one line of the debug log. */
+    static void logMeasurement (const juce::String& text);
 
-    RtlResult result;
+    /** The device part of a record; without device data when no device is open. */
+    RtlResult makeDeviceResult();
+    /** Analyses the completed capture into a record. */
+    RtlResult analyseCapture();
+    /** The mean of the largest magnitudes in [start, end), in dB relative to the sent level. */
+    float measureReturnLevel (const float* samples, int start, int end) const;
+    /** Correlates one capture channel with the pattern over the lags [start, end) and logs it. */
+    CorrelationResult correlateChannel (const float* samples, int start, int end, int channel) const;
+    /** The name of the physical input behind a capture channel; empty for none. */
+    juce::String getActiveInputChannelName (int index);
+    /** Logs the chart of the normalised lags [first, first + count), clipped to the existing ones. */
+    void logCorrelationChart (const juce::String& prefix, const std::vector<float>& normalisedLags, int first, int count) const;
+
+    //==============================================================================
+    /** The signal of the latest start, its length and where the pattern begins. */
+    const juce::AudioBuffer<float>& getTestSignal() const noexcept { return testSignal; }
+    int getTestLength() const noexcept { return testLength; }
+    int getPatternStart() const noexcept { return patternStart; }
+    int getPatternLength() const noexcept { return patternLength; }
+    const std::vector<int>& getPulseBoundaries() const noexcept { return pulseBoundaries; }
+    /** True while a test is capturing. */
+    bool isRunning() const noexcept { return running.load(); }
+    /** Index of the next capture sample to write. */
+    int getRecordPosition() const noexcept { return recordPosition.load (std::memory_order_acquire); }
 
 private:
+    //==============================================================================
+    void generateTestSignal();
+    void refreshDeviceProperties();
+    bool endTestIfRunning();
+    void publish (RtlResult record);
+    void publishDeviceResult (bool RtlResult::*flag);
+    void takePendingResult();
+
+    /** Runs a function on the message thread, later; cancelled when the engine goes. */
+    struct MessageThreadCall final : public juce::AsyncUpdater
+    {
+        ~MessageThreadCall() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { function(); }
+        std::function<void()> function;
+    };
+
     juce::AudioDeviceManager& deviceManager;
+
+    juce::DynamicObject deviceProperties;
+    // Cleared at the stop notification, so no record is made from a device that is gone.
+    juce::AudioIODevice* device = nullptr;
+    juce::CriticalSection deviceLock;
+
+    juce::AudioBuffer<float> testSignal { 1, 1 };
+    juce::AudioBuffer<float> captureBuffer { 1, 1 };
+    std::atomic<int> playPosition { 0 };
+    std::atomic<int> recordPosition { -1 };
+    juce::CriticalSection lock;
+    std::atomic<double> sampleRate { 0.0 };
+
+    // A test ends exactly once, whichever of the poll and the notifications gets there
+    // first: they change these two together under stateLock. The audio thread only reads.
+    std::atomic<bool> running { false };
+    bool restartPending = false;
+    juce::CriticalSection stateLock;
+
+    std::atomic<bool> extendedMode { false };
+    int xrunCountAtStart = -2;
+    bool glitchDetected = false;
+    int testLength = 0;
+    int patternStart = 0;
+    const std::vector<int> pulseBoundaries { 0, 7, 17, 29, 43, 59, 67, 79, 107, 139, 163, 179 };
+    const float testLevelDb = -3.0f;
+    const int patternLength = 200;
+    const int searchWindowFactor = 5;
+    const float peakThreshold = 0.98f;
+    const float minSignalToNoiseDb = 15.0f;
+    std::atomic<int> numInputChannels { 0 };
+    std::atomic<int> numOutputChannels { 0 };
+    bool windowsAudioWarningShown = false;
+
+    // A record published from a thread other than the message thread waits here.
+    std::optional<RtlResult> pendingResult;
+    juce::CriticalSection pendingResultLock;
+    MessageThreadCall resultHandOver;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SweepTester)
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/SimulatedLoopbackSettings.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+/** A device type with one simulated device that loops every output back to the input of
+    the same index, so that a machine without a sound card still has a device to measure
+    and tests can measure a loop whose every property they choose. */
+class SimulatedLoopbackDeviceType final : public juce::AudioIODeviceType
+{
+public:
+    static constexpr const char* defaultTypeName = "Simulated loopback";
+
+    explicit SimulatedLoopbackDeviceType (const SimulatedLoopbackSettings& settings = {},
+                                          const juce::String& deviceTypeName = defaultTypeName);
+
+    /** Devices created from now on use these settings. */
+    void setSettings (const SimulatedLoopbackSettings& newSettings);
+
+    void scanForDevices() override;
+    juce::StringArray getDeviceNames (bool wantInputNames) const override;
+    int getDefaultDeviceIndex (bool forInput) const override;
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
+    bool hasSeparateInputsAndOutputs() const override;
+    juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
+
+private:
+    SimulatedLoopbackSettings settings;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedLoopbackDeviceType)
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** What a simulated loopback device offers and how its loop behaves. */
+struct SimulatedLoopbackSettings
+{
+    juce::String deviceName { "Loopback" };
+    juce::StringArray inputChannelNames { "Loop in 1", "Loop in 2" };
+    juce::StringArray outputChannelNames { "Loop out 1", "Loop out 2" };
+    juce::Array<double> sampleRates { 44100.0, 48000.0, 96000.0 };
+    juce::Array<int> bufferSizes { 32, 64, 128, 256, 512, 1024, 2048 };
+    int defaultBufferSize = 256;
+    int bitDepth = 24;
+
+    /** Delay of the cable, in samples. The input of a block can only carry output of
+        earlier blocks, so the round trip is one buffer plus this delay. */
+    int loopDelaySamples = 0;
+    /** Largest loop delay that a device can be given while it is open. */
+    int maxLoopDelaySamples = 1 << 16;
+    float loopGain = 1.0f;
+    bool invertPolarity = false;
+    /** RMS level of the uniform noise added to every input (0 for none). */
+    float noiseRms = 0.0f;
+    juce::int64 noiseSeed = 1;
+
+    /** The latencies that the device reports; the loop itself ignores them. */
+    int inputLatencySamples = 0;
+    int outputLatencySamples = 0;
+
+    /** Deliver blocks at the pace of the sample rate, or as fast as possible. */
+    bool realTimePace = true;
+    /** Sample at which a newly opened device holds its stream (negative: none). */
+    juce::int64 holdAtSample = -1;
+};

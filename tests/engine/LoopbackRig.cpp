@@ -1,0 +1,96 @@
+#include "tests/engine/LoopbackRig.h"
+
+#include "support/TestEnvironment.h"
+
+SimulatedLoopbackSettings LoopbackRig::fastSettings()
+{
+    SimulatedLoopbackSettings settings;
+    settings.realTimePace = false;
+    // Every test begins at the stream's first sample, so its noise is the same at every run.
+    settings.holdAtSample = 0;
+    return settings;
+}
+
+LoopbackRig::LoopbackRig() : tester (std::make_unique<SweepTester> (deviceManager))
+{
+    tester->addChangeListener (this);
+}
+
+LoopbackRig::~LoopbackRig()
+{
+    tester->removeChangeListener (this);
+    tester = nullptr;
+    deviceManager.closeAudioDevice();
+}
+
+juce::String LoopbackRig::open (const Setup& setup)
+{
+    deviceManager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (setup.settings));
+    deviceManager.setCurrentAudioDeviceType (SimulatedLoopbackDeviceType::defaultTypeName, false);
+
+    juce::AudioDeviceManager::AudioDeviceSetup deviceSetup;
+    deviceSetup.outputDeviceName = setup.settings.deviceName;
+    deviceSetup.inputDeviceName = setup.settings.deviceName;
+    deviceSetup.sampleRate = setup.sampleRate;
+    deviceSetup.bufferSize = setup.bufferSize;
+    deviceSetup.inputChannels = setup.inputs;
+    deviceSetup.outputChannels = setup.outputs;
+    deviceSetup.useDefaultInputChannels = false;
+    deviceSetup.useDefaultOutputChannels = false;
+
+    const auto error = deviceManager.setAudioDeviceSetup (deviceSetup, true);
+
+    if (error.isEmpty())
+        deviceManager.addAudioCallback (tester.get());
+
+    // Lets the device manager's own change message reach the engine before the test begins.
+    TestEnvironment::pumpMessages (10);
+    return error;
+}
+
+SimulatedLoopbackDevice& LoopbackRig::device()
+{
+    auto* current = dynamic_cast<SimulatedLoopbackDevice*> (deviceManager.getCurrentAudioDevice());
+    jassert (current != nullptr);
+    return *current;
+}
+
+bool LoopbackRig::waitForResult (int numResultsBefore, int timeoutMs)
+{
+    return TestEnvironment::waitUntil ([&]
+                                       { return numResults > numResultsBefore; },
+                                       timeoutMs);
+}
+
+std::optional<RtlResult> LoopbackRig::measure (int timeoutMs)
+{
+    const int before = numResults;
+    tester->startMeasurement();
+    device().holdAtSample (-1);
+
+    if (! waitForResult (before, timeoutMs))
+        return std::nullopt;
+
+    return tester->result;
+}
+
+bool LoopbackRig::holdNow()
+{
+    device().holdAtSample (device().getSampleClock());
+    return TestEnvironment::waitUntil ([this]
+                                       { return device().isHeld(); },
+                                       5000);
+}
+
+bool LoopbackRig::advance (int numSamples)
+{
+    device().holdAtSample (device().getSampleClock() + numSamples);
+    return TestEnvironment::waitUntil ([this]
+                                       { return device().isHeld(); },
+                                       5000);
+}
+
+void LoopbackRig::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    ++numResults;
+}

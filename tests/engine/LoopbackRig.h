@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/SimulatedLoopbackDevice.h"
+#include "engine/SimulatedLoopbackDeviceType.h"
+#include "engine/SweepTester.h"
+#include "tests/engine/LogCapture.h"
+
+#include <optional>
+
+/** A device manager with one simulated loopback device, the engine registered as its
+    audio callback as the program does it, and the engine's log lines collected. */
+class LoopbackRig final : private juce::ChangeListener
+{
+public:
+    /** What to open: the device's settings and the set-up asked of the device manager. */
+    struct Setup
+    {
+        SimulatedLoopbackSettings settings = fastSettings();
+        double sampleRate = 48000.0;
+        int bufferSize = 256;
+        juce::BigInteger inputs = 1;
+        juce::BigInteger outputs = 1;
+    };
+
+    /** Default device settings, at the fast pace that tests use. */
+    static SimulatedLoopbackSettings fastSettings();
+
+    LoopbackRig();
+    ~LoopbackRig() override;
+
+    /** Opens the device and registers the engine; returns the device manager's error text. */
+    juce::String open (const Setup& setup);
+
+    SimulatedLoopbackDevice& device();
+    SweepTester& engine() { return *tester; }
+    juce::AudioDeviceManager& manager() { return deviceManager; }
+    LogCapture& log() { return logCapture; }
+
+    /** Change messages the engine has sent so far. */
+    int getNumResults() const noexcept { return numResults; }
+    /** Runs the message loop until the engine has sent more change messages than before,
+        or the time-out passes. */
+    bool waitForResult (int numResultsBefore, int timeoutMs = 20000);
+    /** Starts a test and waits for its result; empty when none arrived in time. */
+    std::optional<RtlResult> measure (int timeoutMs = 20000);
+
+    /** Holds the stream where it is now and waits until it stands. */
+    bool holdNow();
+    /** Lets the stream run for the given number of samples and waits until it stands again. */
+    bool advance (int numSamples);
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    LogCapture logCapture;
+    juce::AudioDeviceManager deviceManager;
+    std::unique_ptr<SweepTester> tester;
+    int numResults = 0;
+};

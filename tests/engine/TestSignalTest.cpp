@@ -1,0 +1,136 @@
+#include "engine/Levels.h"
+#include "tests/engine/LoopbackRig.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr float amplitude = 0.70794576f;
+
+/** The signal of a test started at 48000 Hz in the given mode. */
+class TestSignal : public testing::Test
+{
+protected:
+    void startAt48k (bool extended)
+    {
+        rig.engine().setExtendedMode (extended);
+        rig.engine().startMeasurement();
+    }
+
+    std::vector<float> pattern()
+    {
+        const auto& engine = rig.engine();
+        const auto* start = engine.getTestSignal().getReadPointer (0, engine.getPatternStart());
+        return { start, start + engine.getPatternLength() };
+    }
+
+    void SetUp() override { ASSERT_EQ (rig.open ({}), ""); }
+
+    LoopbackRig rig;
+};
+} // namespace
+
+TEST (Levels, ConvertBetweenDecibelsAndGain)
+{
+    EXPECT_EQ (dbToGain (-3.0f), amplitude);
+    EXPECT_EQ (dbToGain (0.0f), 1.0f);
+    EXPECT_EQ (gainToDb (1.0f), 0.0f);
+    EXPECT_EQ (gainToDb (0.0f), -250.0f);
+    EXPECT_EQ (gainToDb (-1.0f), -250.0f);
+    EXPECT_NEAR (gainToDb (0.5f), -6.0206f, 1.0e-4f);
+}
+
+TEST (Levels, RmsOfNoSamplesIsZero)
+{
+    const float samples[] = { 3.0f, -4.0f };
+    EXPECT_EQ (computeRms (samples, 0), 0.0f);
+    EXPECT_EQ (computeRms (samples, -5), 0.0f);
+    EXPECT_NEAR (computeRms (samples, 2), std::sqrt (12.5f), 1.0e-6f);
+}
+
+TEST_F (TestSignal, LobesFollowTheirTable)
+{
+    startAt48k (false);
+    const auto samples = pattern();
+
+    // First sample, length and polarity of each lobe.
+    const int lobes[][3] = { { 0, 7, +1 }, { 7, 10, -1 }, { 17, 12, +1 }, { 29, 14, -1 }, { 43, 16, +1 }, { 59, 8, -1 }, { 67, 12, +1 }, { 79, 28, -1 }, { 107, 32, +1 }, { 139, 24, -1 }, { 163, 16, +1 }, { 179, 21, -1 } };
+
+    EXPECT_EQ (rig.engine().getPulseBoundaries(), (std::vector<int> { 0, 7, 17, 29, 43, 59, 67, 79, 107, 139, 163, 179 }));
+
+    for (const auto& [first, length, polarity] : lobes)
+    {
+        SCOPED_TRACE (first);
+        EXPECT_EQ (samples[(size_t) first], 0.0f);
+
+        for (int f = 1; f < length; ++f)
+            EXPECT_GT (samples[(size_t) (first + f)] * (float) polarity, 0.0f);
+
+        if (length % 2 == 0)
+        {
+            EXPECT_EQ (samples[(size_t) (first + length / 2)], amplitude * (float) polarity);
+        }
+    }
+
+    EXPECT_EQ (std::count_if (samples.begin(), samples.end(), [] (float s)
+                              { return s != 0.0f; }),
+               188);
+
+    float largest = 0.0f;
+    float energy = 0.0f;
+
+    for (auto s : samples)
+    {
+        largest = juce::jmax (largest, std::abs (s));
+        energy += s * s;
+    }
+
+    EXPECT_EQ (largest, amplitude);
+    EXPECT_NEAR (energy, 100.0f * amplitude * amplitude, 1.0e-4f);
+    EXPECT_NEAR (energy, 50.12f, 0.01f);
+}
+
+TEST_F (TestSignal, FirstLobeRisesAndFalls)
+{
+    startAt48k (false);
+    const auto samples = pattern();
+    const float firstLobe[] = { 0.0f, 0.30717f, 0.55349f, 0.69020f, 0.69020f, 0.55349f, 0.30717f };
+
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_NEAR (samples[i], firstLobe[i], 0.5e-5f) << i;
+}
+
+TEST_F (TestSignal, PatternSitsInSilence)
+{
+    startAt48k (false);
+    const auto& engine = rig.engine();
+    const auto* signal = engine.getTestSignal().getReadPointer (0);
+
+    EXPECT_EQ (engine.getTestLength(), 24200);
+    EXPECT_EQ (engine.getPatternStart(), 6050);
+    EXPECT_EQ (engine.getTestSignal().getNumSamples(), 24200);
+
+    for (int i = 0; i <= 6050; ++i)
+        ASSERT_EQ (signal[i], 0.0f) << i;
+
+    EXPECT_NEAR (signal[6051], 0.30717f, 0.5e-5f);
+    EXPECT_LT (signal[6058], 0.0f);
+
+    for (int i = 6250; i < engine.getTestLength(); ++i)
+        ASSERT_EQ (signal[i], 0.0f) << i;
+}
+
+TEST_F (TestSignal, ExtendedModeMovesButKeepsThePattern)
+{
+    startAt48k (false);
+    const auto normalPattern = pattern();
+
+    startAt48k (true);
+    EXPECT_EQ (rig.engine().getTestLength(), 240200);
+    EXPECT_EQ (rig.engine().getPatternStart(), 60050);
+    EXPECT_EQ (pattern(), normalPattern);
+
+    startAt48k (false);
+    EXPECT_EQ (rig.engine().getTestLength(), 24200);
+    EXPECT_EQ (pattern(), normalPattern);
+}
