@@ -1,13 +1,43 @@
 #pragma once
 
+#include "app/DelayedCall.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Placeholder until the tab is built. */
+/** The content of the "About" tab: the program's version with a button that checks the
+    maker's site for a newer one, the credits and the disclaimer, and a link to the site. */
 class AboutComponent final : public juce::Component
 {
 public:
-    AboutComponent() = default;
+    /** The host of the maker's web site. */
+    static constexpr const char* websiteHost = "www.tamberlo-audio.com";
+
+    /** The address of the maker's web site: the link's target and where the version
+        check asks. */
+    static juce::String getWebsiteAddress();
+
+    /** The version check asks the site at versionSiteAddress (scheme and host). */
+    explicit AboutComponent (const juce::String& versionSiteAddress = getWebsiteAddress());
+    ~AboutComponent() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Fills the text area with the credits and the disclaimer, shown from the top. */
+    void showCredits();
+
+    /** Compares the running version with the one that the site at siteAddress publishes
+        and tells the user the outcome in a message box. Blocks until the site has
+        answered or the request has failed. */
+    static void checkForNewVersion (const juce::String& siteAddress = getWebsiteAddress());
 
 private:
+    juce::Label versionLabel;
+    juce::TextEditor txtEditor { "txtEditor" };
+    juce::HyperlinkButton websiteLink { websiteHost, juce::URL (getWebsiteAddress()) };
+    juce::TextButton checkVersionButton;
+
+    DelayedCall creditsDelay;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutComponent)
 };

@@ -29,6 +29,25 @@ std::vector<Box> findOpen()
     return boxes;
 }
 
+bool pressButton (const juce::String& buttonText)
+{
+    const auto windows = openWindows();
+
+    if (windows.empty())
+        return false;
+
+    for (auto* child : windows.front()->getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == buttonText)
+        {
+            button->triggerClick();
+            return true;
+        }
+    }
+
+    return false;
+}
+
 void closeAll()
 {
     for (auto* window : openWindows())

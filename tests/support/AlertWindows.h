@@ -15,6 +15,10 @@ struct Box
 /** Every alert window open now, oldest first. */
 std::vector<Box> findOpen();
 
+/** Presses the button with this text on the oldest open alert window; false when no
+    window is open or it has no such button. The window closes once messages have run. */
+bool pressButton (const juce::String& buttonText);
+
 /** Closes every open alert window as if its last button had been pressed. */
 void closeAll();
 

@@ -1,0 +1,121 @@
+#include "ui/VersionCheck.h"
+
+#include <limits>
+
+namespace VersionCheck
+{
+namespace
+{
+bool isSpaceAsAtoiSkipsIt (juce::juce_wchar c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDecimalDigit (juce::juce_wchar c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
+
+/** The number at the start of a text, as atoi reads it, but held to the range of int
+    where atoi's result would be undefined. */
+int readLeadingNumber (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    while (isSpaceAsAtoiSkipsIt (*p))
+        ++p;
+
+    const bool negative = *p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    constexpr auto limit = (juce::int64) std::numeric_limits<int>::max() + 1;
+    juce::int64 magnitude = 0;
+
+    for (; isDecimalDigit (*p); ++p)
+        magnitude = juce::jmin (limit, magnitude * 10 + (*p - '0'));
+
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                               (juce::int64) std::numeric_limits<int>::max(),
+                               negative ? -magnitude : magnitude);
+}
+} // namespace
+
+Version Version::fromText (const juce::String& text)
+{
+    const auto hasTwoDots = text.indexOfChar ('.') != text.lastIndexOfChar ('.');
+
+    Version version;
+    version.major = readLeadingNumber (text.upToFirstOccurrenceOf (".", false, false));
+    version.minor = hasTwoDots ? readLeadingNumber (text.fromFirstOccurrenceOf (".", false, false)) : 0;
+    version.patch = readLeadingNumber (text.fromLastOccurrenceOf (".", false, false));
+    return version;
+}
+
+double Version::getOrderValue() const noexcept
+{
+    return (double) major * 1000.0 + (double) minor + (double) patch / 1000.0;
+}
+
+bool Version::operator== (const Version& other) const noexcept
+{
+    return major == other.major && minor == other.minor && patch == other.patch;
+}
+
+bool Version::operator!= (const Version& other) const noexcept
+{
+    return ! operator== (other);
+}
+
+Outcome judgeReply (const juce::String& reply, const juce::String& runningVersion)
+{
+    if (reply.isEmpty())
+        return Outcome::noReply;
+
+    const auto published = Version::fromText (reply);
+    const auto running = Version::fromText (runningVersion);
+
+    if (published == running)
+        return Outcome::upToDate;
+
+    if (published.getOrderValue() > running.getOrderValue())
+        return Outcome::newerAvailable;
+
+    return Outcome::notReleased;
+}
+
+Message describe (Outcome outcome)
+{
+    switch (outcome)
+    {
+        case Outcome::upToDate:
+            return { juce::MessageBoxIconType::InfoIcon, "Application is up to date" };
+        case Outcome::newerAvailable:
+            return { juce::MessageBoxIconType::WarningIcon, "Newer version of application is available from website\n(url at bottom of this page)" };
+        case Outcome::notReleased:
+            return { juce::MessageBoxIconType::WarningIcon, "This version of the application han't been released yet" };
+        case Outcome::noReply:
+            break;
+    }
+
+    return { juce::MessageBoxIconType::WarningIcon, "Couldn't retrieve version details from website" };
+}
+
+juce::String fetchPublishedVersion (const juce::String& siteAddress)
+{
+    int statusCode = 0;
+    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                             .withConnectionTimeoutMs (connectionTimeoutMs)
+                             .withStatusCode (&statusCode);
+
+    const auto stream = juce::URL (siteAddress + versionFilePath).createInputStream (options);
+
+    if (stream == nullptr || statusCode != 200)
+        return {};
+
+    juce::MemoryOutputStream reply;
+    reply.writeFromInputStream (*stream, maximumReplyBytes);
+    return reply.toString();
+}
+} // namespace VersionCheck
