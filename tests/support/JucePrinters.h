@@ -13,5 +13,7 @@ void PrintTo (const Rectangle<Type>& r, std::ostream* os)
     *os << r.toString();
 }
 
+inline void PrintTo (const StringArray& a, std::ostream* os) { *os << "[" << a.joinIntoString (", ") << "]"; }
+
 inline void PrintTo (const Colour& c, std::ostream* os) { *os << c.toDisplayString (true); }
 } // namespace juce

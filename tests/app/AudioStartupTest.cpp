@@ -1,0 +1,197 @@
+#include "app/TamberloApplication.h"
+#include "engine/SimulatedLoopbackDevice.h"
+#include "support/TestEnvironment.h"
+#include "ui/MainComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A device type with the device names a test gives it, whose devices are simulated
+    loops; it notes every device it creates, as "output|input". */
+class NamedDeviceType final : public juce::AudioIODeviceType
+{
+public:
+    NamedDeviceType (const juce::String& name, juce::StringArray outputs, juce::StringArray inputs, juce::StringArray& creationLog)
+        : juce::AudioIODeviceType (name), outputNames (std::move (outputs)), inputNames (std::move (inputs)), created (creationLog)
+    {
+    }
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool wantInputNames) const override { return wantInputNames ? inputNames : outputNames; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override
+    {
+        return device == nullptr ? -1 : getDeviceNames (asInput).indexOf (device->getName());
+    }
+
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
+    {
+        created.add (outputName + "|" + inputName);
+        SimulatedLoopbackSettings settings;
+        settings.deviceName = outputName.isNotEmpty() ? outputName : inputName;
+        return new SimulatedLoopbackDevice (getTypeName(), settings);
+    }
+
+    juce::StringArray outputNames, inputNames;
+
+private:
+    juce::StringArray& created;
+};
+
+// Plain strings: parameters outlive JUCE's leak detectors.
+using Names = std::vector<std::string>;
+
+juce::StringArray toStringArray (const Names& names)
+{
+    juce::StringArray array;
+    for (const auto& name : names)
+        array.add (name);
+    return array;
+}
+
+struct StartupCase
+{
+    const char* name;
+    std::vector<std::tuple<const char*, Names, Names>> types;
+    const char* expectedType;
+    const char* expectedDevice;
+    /** The devices opened, as "output|input", in order. */
+    Names expectedOpens;
+};
+
+void PrintTo (const StartupCase& c, std::ostream* os) { *os << c.name; }
+std::string caseName (const testing::TestParamInfo<StartupCase>& param) { return param.param.name; }
+
+class AudioStartup : public testing::TestWithParam<StartupCase>
+{
+protected:
+    /** Starts the application as JUCE would, waits for the device selector, and returns
+        whether it appeared. */
+    bool startAndWaitForSelector()
+    {
+        app.initialise ({});
+        return TestEnvironment::waitUntil ([this]
+                                           { return app.mainWindow->mainComponent->mainTab.deviceSelector != nullptr; },
+                                           15000);
+    }
+
+    void TearDown() override { app.shutdown(); }
+
+    TamberloApplication app;
+    juce::StringArray created;
+};
+} // namespace
+
+TEST_P (AudioStartup, OpensTheDefaultDevicesOfThePreferredType)
+{
+    const auto& c = GetParam();
+
+    for (const auto& [typeName, outputs, inputs] : c.types)
+        app.deviceManager.addAudioDeviceType (std::make_unique<NamedDeviceType> (typeName, toStringArray (outputs), toStringArray (inputs), created));
+
+    ASSERT_TRUE (startAndWaitForSelector());
+
+    auto* device = app.deviceManager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (app.deviceManager.getCurrentAudioDeviceType(), c.expectedType);
+    EXPECT_EQ (device->getName(), c.expectedDevice);
+    // JUCE also makes devices with one side only, to list their channels; those are not opened.
+    juce::StringArray opened;
+    for (const auto& creation : created)
+        if (! creation.startsWith ("|") && ! creation.endsWith ("|"))
+            opened.add (creation);
+    EXPECT_EQ (opened, toStringArray (c.expectedOpens));
+
+    const auto setup = app.deviceManager.getAudioDeviceSetup();
+    EXPECT_EQ (setup.inputChannels.countNumberOfSetBits(), 1);
+    EXPECT_EQ (setup.outputChannels.countNumberOfSetBits(), 1);
+
+    // The engine heard the device start before any block reached it.
+    EXPECT_GE (app.sweepTester.getRecordPosition(), 0);
+    EXPECT_FALSE (app.mainWindow->mainComponent->mainTab.initialising);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Branches,
+    AudioStartup,
+    testing::Values (
+        StartupCase { "koord_output_opens_the_first_type_then_switches",
+                      { { "Other", { "Main out" }, { "Main in" } }, { "ASIO", { "Card", "my kOORD box" }, { "Card in" } } },
+                      "ASIO",
+                      "Card",
+                      { "Main out|Main in", "Card|Card in" } },
+        StartupCase { "flex_output_takes_the_same_branch",
+                      { { "Other", { "Main out" }, { "Main in" } }, { "ASIO", { "FLEX 8" }, { "FLEX 8" } } },
+                      "ASIO",
+                      "FLEX 8",
+                      { "Main out|Main in", "FLEX 8|FLEX 8" } },
+        StartupCase { "koord_among_inputs_only_switches_first",
+                      { { "Other", { "Main out" }, { "Main in" } }, { "ASIO", { "Card" }, { "Koord in" } } },
+                      "ASIO",
+                      "Card",
+                      { "Card|Koord in" } },
+        StartupCase { "koord_in_another_type_switches_first",
+                      { { "Other", { "Koord out" }, { "Main in" } }, { "ASIO", { "Card" }, { "Card in" } } },
+                      "ASIO",
+                      "Card",
+                      { "Card|Card in" } },
+        StartupCase { "without_asio_the_first_type_with_devices",
+                      { { "Empty", {}, {} }, { "Other", { "Main out" }, { "Main in" } } },
+                      "Other",
+                      "Main out",
+                      { "Main out|Main in" } }),
+    caseName);
+
+TEST (AudioStartupWithoutDevices, StillRegistersTheEngineAndCreatesTheSelector)
+{
+    TamberloApplication app;
+    juce::StringArray created;
+    auto type = std::make_unique<NamedDeviceType> ("Empty", juce::StringArray(), juce::StringArray(), created);
+    auto* emptyType = type.get();
+    app.deviceManager.addAudioDeviceType (std::move (type));
+
+    app.initialise ({});
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
+                                             { return app.mainWindow->mainComponent->mainTab.deviceSelector != nullptr; },
+                                             15000));
+    EXPECT_EQ (app.deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (app.mainWindow->mainComponent->mainTab.measureButton->isEnabled());
+    EXPECT_EQ (app.sweepTester.getRecordPosition(), -1);
+
+    // A device that appears later reaches the engine, which is registered all the same.
+    emptyType->outputNames = { "Late" };
+    emptyType->inputNames = { "Late" };
+    app.deviceManager.initialiseWithDefaultDevices (1, 1);
+    ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (app.sweepTester.getRecordPosition(), 0);
+
+    app.shutdown();
+}
+
+TEST (AudioStartupOnThisMachine, WithoutACardOrServerOpensTheSimulatedLoopback)
+{
+    ::setenv ("JACK_NO_START_SERVER", "1", 1);
+    ::setenv ("JACK_DEFAULT_SERVER", "tamberlo-no-such-server", 1);
+
+    TamberloApplication app;
+    app.initialise ({});
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
+                                             { return app.mainWindow->mainComponent->mainTab.deviceSelector != nullptr; },
+                                             15000));
+
+    juce::StringArray typeNames;
+    for (auto* type : app.deviceManager.getAvailableDeviceTypes())
+        typeNames.add (type->getTypeName());
+    EXPECT_EQ (typeNames.indexOf ("Simulated loopback"), typeNames.size() - 1);
+
+    // Only where ALSA lists no device (no sound card) is the simulated one chosen.
+    if (app.deviceManager.getAvailableDeviceTypes()[0]->getDeviceNames (false).isEmpty())
+    {
+        EXPECT_EQ (app.deviceManager.getCurrentAudioDeviceType(), "Simulated loopback");
+    }
+
+    app.shutdown();
+}
