@@ -1,0 +1,206 @@
+#include "app/TamberloApplication.h"
+#include "engine/SimulatedLoopbackDeviceType.h"
+#include "support/AlertWindows.h"
+#include "support/TestEnvironment.h"
+#include "ui/MainComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int loopDelay = 100;
+constexpr int selectorTimeoutMs = 15000;
+constexpr int resultTimeoutMs = 20000;
+
+SimulatedLoopbackSettings loopSettings()
+{
+    SimulatedLoopbackSettings settings;
+    settings.loopDelaySamples = loopDelay;
+    settings.loopGain = 0.5f;
+    settings.noiseRms = 0.0005f;
+    settings.inputLatencySamples = 32;
+    settings.outputLatencySamples = 64;
+    settings.realTimePace = false;
+    return settings;
+}
+
+/** The whole program in this process, on one simulated loop. */
+class Program
+{
+public:
+    Program()
+    {
+        app = std::make_unique<TamberloApplication>();
+        app->deviceManager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (loopSettings()));
+        app->initialise ({});
+        started = TestEnvironment::waitUntil ([this]
+                                              { return mainTab().deviceSelector != nullptr; },
+                                              selectorTimeoutMs);
+    }
+
+    ~Program()
+    {
+        AlertWindows::closeAll();
+        app->shutdown();
+    }
+
+    MainTab& mainTab() { return app->mainWindow->mainComponent->mainTab; }
+    LogTab& logTab() { return app->mainWindow->mainComponent->logTab; }
+
+    std::unique_ptr<TamberloApplication> app;
+    bool started = false;
+};
+
+juce::String lastLine (const juce::File& file)
+{
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    lines.removeEmptyStrings();
+    return lines[lines.size() - 1];
+}
+} // namespace
+
+TEST (MeasurementRoad, MeasureRtlEndsInThePanelTableArchiveAndMeasurementsLog)
+{
+    juce::String csvRow;
+    {
+        Program program;
+        ASSERT_TRUE (program.started);
+        auto& tab = program.mainTab();
+        auto* device = program.app->deviceManager.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        const auto bufferSize = device->getCurrentBufferSizeSamples();
+        const auto sampleRate = device->getCurrentSampleRate();
+
+        tab.measureButton->triggerClick();
+        ASSERT_TRUE (TestEnvironment::waitUntil ([&]
+                                                 { return ! tab.measureButton->isEnabled(); },
+                                                 2000));
+        EXPECT_EQ (tab.busyOverlay->getParentComponent(), &tab);
+        EXPECT_FALSE (tab.nextSampleRateButton->isEnabled());
+        EXPECT_FALSE (tab.nextBufferSizeButton->isEnabled());
+
+        ASSERT_TRUE (TestEnvironment::waitUntil ([&]
+                                                 { return tab.measureButton->isEnabled(); },
+                                                 resultTimeoutMs));
+        EXPECT_EQ (tab.busyOverlay->getParentComponent(), nullptr);
+
+        const auto& result = tab.currentResult;
+        const auto expectedLatency = bufferSize + loopDelay;
+        ASSERT_TRUE (result.validMeasurement);
+        EXPECT_EQ (result.latencySamples, expectedLatency);
+
+        const auto& panel = *tab.resultPanel;
+        EXPECT_EQ (panel.rtlSamplesLabel.getText(), juce::String (expectedLatency));
+        EXPECT_EQ (panel.rtlMsecLabel.getText(), juce::String (expectedLatency * 1000.0 / sampleRate, 3));
+        EXPECT_EQ (panel.reportedRtlLabel.getText(), "96");
+        EXPECT_EQ (panel.sampleRateLabel.getText(), juce::String (sampleRate / 1000.0, 1));
+        EXPECT_EQ (panel.bufferSizeLabel.getText(), juce::String (bufferSize));
+        EXPECT_EQ (panel.returnLevelLabel.getText(), juce::String (result.returnLevelDb, 1));
+        EXPECT_NEAR (result.returnLevelDb, -6.0f, 0.5f);
+        EXPECT_EQ (panel.noiseFloorLabel.getText(), juce::String (result.noiseFloorDb, 1));
+
+        auto& log = program.logTab();
+        ASSERT_EQ (log.tableData.getNumRows(), 1);
+        EXPECT_EQ (log.tableData.getCellTextById (0, 18), juce::String (expectedLatency));
+        EXPECT_EQ (log.table->table.getNumRows(), 1);
+
+        csvRow = log.tableData.getCsvRow (result);
+        EXPECT_EQ (lastLine (log.resultsLogger->getLogFile()), csvRow);
+        EXPECT_TRUE (log.tableData.getArchiveFile().loadFileAsString().contains ("latencySamples=\"" + juce::String (expectedLatency) + "\""));
+        EXPECT_TRUE (AlertWindows::findOpen().empty());
+
+        // The user sorts by device and moves a column before quitting.
+        auto& header = log.table->table.getHeader();
+        header.setSortColumnId (3, true);
+        header.moveColumn (17, 0);
+        TestEnvironment::pumpMessages (100);
+    }
+
+    Program again;
+    ASSERT_TRUE (again.started);
+    auto& log = again.logTab();
+    ASSERT_EQ (log.tableData.getNumRows(), 1);
+    EXPECT_EQ (log.tableData.getCsvRow (*log.tableData.getRows()[0]), csvRow);
+    auto& header = log.table->table.getHeader();
+    EXPECT_EQ (header.getSortColumnId(), 3);
+    EXPECT_TRUE (header.isSortedForwards());
+    EXPECT_EQ (header.getColumnIdOfIndex (0, true), 17);
+}
+
+TEST (MeasurementRoad, MeasureRtlWithoutAnActiveInputDoesNothing)
+{
+    Program program;
+    ASSERT_TRUE (program.started);
+    auto& manager = program.app->deviceManager;
+    auto setup = manager.getAudioDeviceSetup();
+    setup.inputChannels.clear();
+    setup.useDefaultInputChannels = false;
+    manager.setAudioDeviceSetup (setup, true);
+
+    auto& tab = program.mainTab();
+    tab.measureButton->triggerClick();
+    TestEnvironment::pumpMessages (300);
+    EXPECT_TRUE (tab.measureButton->isEnabled());
+    EXPECT_EQ (tab.busyOverlay->getParentComponent(), nullptr);
+    EXPECT_EQ (program.logTab().tableData.getNumRows(), 0);
+}
+
+struct NextSettingCase
+{
+    const char* name;
+    std::vector<double> rates;
+    double openRate;
+    std::vector<int> buffers;
+    int openBuffer;
+    double expectedRate;
+    int expectedBuffer;
+};
+
+void PrintTo (const NextSettingCase& c, std::ostream* os) { *os << c.name; }
+std::string nextCaseName (const testing::TestParamInfo<NextSettingCase>& param) { return param.param.name; }
+
+class NextSetting : public testing::TestWithParam<NextSettingCase>
+{
+};
+
+TEST_P (NextSetting, AppliesTheEntryAfterTheCurrentOneInTheDevicesOwnList)
+{
+    const auto& c = GetParam();
+    TamberloApplication app;
+    auto settings = loopSettings();
+    settings.sampleRates = juce::Array<double> (c.rates.data(), (int) c.rates.size());
+    settings.bufferSizes = juce::Array<int> (c.buffers.data(), (int) c.buffers.size());
+    settings.defaultBufferSize = c.openBuffer;
+    app.deviceManager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (settings));
+    app.deviceManager.initialiseWithDefaultDevices (1, 1);
+
+    auto setup = app.deviceManager.getAudioDeviceSetup();
+    setup.sampleRate = c.openRate;
+    setup.bufferSize = c.openBuffer;
+    ASSERT_TRUE (app.deviceManager.setAudioDeviceSetup (setup, true).isEmpty());
+
+    // Without the device selector, whose lists would not take a rate twice.
+    MainTab tab;
+    tab.setUiEnabled (true);
+
+    tab.nextSampleRateButton->onClick();
+    auto* device = app.deviceManager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getCurrentSampleRate(), c.expectedRate);
+    EXPECT_TRUE (tab.measureButton->isEnabled());
+
+    tab.nextBufferSizeButton->onClick();
+    EXPECT_EQ (app.deviceManager.getCurrentAudioDevice()->getCurrentBufferSizeSamples(), c.expectedBuffer);
+    EXPECT_EQ (app.deviceManager.getCurrentAudioDevice()->getCurrentSampleRate(), c.expectedRate);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    DeviceLists,
+    NextSetting,
+    testing::Values (
+        NextSettingCase { "middle_steps_on", { 44100, 48000, 96000 }, 48000, { 64, 128, 256 }, 128, 96000, 256 },
+        NextSettingCase { "last_wraps_to_first", { 44100, 48000, 96000 }, 96000, { 64, 128, 256 }, 256, 44100, 64 },
+        NextSettingCase { "listed_twice_takes_the_entry_after_the_second", { 48000, 44100, 48000, 96000 }, 48000, { 128, 64, 128, 256 }, 128, 96000, 256 },
+        NextSettingCase { "rates_compare_rounded", { 44100.3, 47999.6, 96000 }, 44100.3, { 64, 128 }, 64, 47999.6, 128 }),
+    nextCaseName);
