@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 namespace
 {
 juce::Array<juce::AlertWindow*> warningBoxes()
@@ -37,6 +39,11 @@ struct DeviceTypeRig
 {
     explicit DeviceTypeRig (const juce::String& typeName)
     {
+        // JUCE unloads libX11 when it is done with it; kept loaded, the library's own
+        // lasting allocations stay attributable to it in leak reports.
+        static const auto* keepX11Loaded = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NODELETE);
+        juce::ignoreUnused (keepX11Loaded);
+
         SimulatedLoopbackSettings settings;
         settings.realTimePace = false;
         settings.holdAtSample = 0;
