@@ -1,5 +1,5 @@
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
-#include "tests/engine/LogCapture.h"
 
 #include "engine/SimulatedLoopbackDeviceType.h"
 #include "engine/SweepTester.h"
