@@ -4,7 +4,8 @@
 
     Lag i is the sum over j of pattern[j] * samples[start + i + j], in single precision
     and in the order of j, taking only the terms whose capture index lies below
-    sampleLimit.
+    sampleLimit. Several lags are summed side by side, which keeps each lag's own order
+    of additions: every value is bit-identical to summing the lags one at a time.
 
     @param pattern       the pattern's samples
     @param patternLength number of pattern samples

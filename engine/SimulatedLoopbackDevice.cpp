@@ -161,8 +161,17 @@ double SimulatedLoopbackDevice::getCurrentSampleRate() { return currentSampleRat
 int SimulatedLoopbackDevice::getCurrentBitDepth() { return settings.bitDepth; }
 juce::BigInteger SimulatedLoopbackDevice::getActiveOutputChannels() const { return activeOutputs; }
 juce::BigInteger SimulatedLoopbackDevice::getActiveInputChannels() const { return activeInputs; }
-int SimulatedLoopbackDevice::getOutputLatencyInSamples() { return outputLatency; }
-int SimulatedLoopbackDevice::getInputLatencyInSamples() { return inputLatency; }
+int SimulatedLoopbackDevice::getOutputLatencyInSamples()
+{
+    const int reported = outputLatency;
+    return reported >= 0 ? reported : loopDelay.load();
+}
+
+int SimulatedLoopbackDevice::getInputLatencyInSamples()
+{
+    const int reported = inputLatency;
+    return reported >= 0 ? reported : currentBufferSize;
+}
 int SimulatedLoopbackDevice::getXRunCount() const noexcept { return xRuns; }
 
 //==============================================================================

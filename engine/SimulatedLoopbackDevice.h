@@ -53,6 +53,7 @@ public:
     void setLoopGain (float gain);
     void setPolarityInverted (bool shouldInvert);
     void setNoiseRms (float rms);
+    /** A negative latency reports the loop's own share (see SimulatedLoopbackSettings). */
     void setReportedLatencies (int inputSamples, int outputSamples);
     void setRealTimePace (bool shouldRunInRealTime);
 

@@ -6,7 +6,11 @@
 
 /** A device type with one simulated device that loops every output back to the input of
     the same index, so that a machine without a sound card still has a device to measure
-    and tests can measure a loop whose every property they choose. */
+    and tests can measure a loop whose every property they choose.
+
+    To keep a real device first, add it after JUCE's own types: a device manager creates
+    its own types only while it has none, so ask it for its types before adding this one.
+*/
 class SimulatedLoopbackDeviceType final : public juce::AudioIODeviceType
 {
 public:

@@ -24,9 +24,11 @@ struct SimulatedLoopbackSettings
     float noiseRms = 0.0f;
     juce::int64 noiseSeed = 1;
 
-    /** The latencies that the device reports; the loop itself ignores them. */
-    int inputLatencySamples = 0;
-    int outputLatencySamples = 0;
+    /** The latencies that the device reports; the loop itself ignores them. A negative
+        value reports the loop's own share: one buffer for the input, the loop delay for
+        the output, so that by default the reported round trip is the true one. */
+    int inputLatencySamples = -1;
+    int outputLatencySamples = -1;
 
     /** Deliver blocks at the pace of the sample rate, or as fast as possible. */
     bool realTimePace = true;

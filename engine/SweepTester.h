@@ -73,6 +73,7 @@ public:
     //==============================================================================
     /** The signal of the latest start, its length and where the pattern begins. */
     const juce::AudioBuffer<float>& getTestSignal() const noexcept { return testSignal; }
+    const juce::AudioBuffer<float>& getCaptureBuffer() const noexcept { return captureBuffer; }
     int getTestLength() const noexcept { return testLength; }
     int getPatternStart() const noexcept { return patternStart; }
     int getPatternLength() const noexcept { return patternLength; }

@@ -1,5 +1,5 @@
 #pragma once
 
 /** Tells the user, in an asynchronous warning box, that Windows Audio devices rarely
-    give consistent latency measurements. The engine's only piece of user interface. */
+    give consistent latency measurements. The engine's only user interface. */
 void showWindowsAudioWarning();

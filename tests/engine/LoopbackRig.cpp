@@ -11,14 +11,14 @@ SimulatedLoopbackSettings LoopbackRig::fastSettings()
     return settings;
 }
 
-LoopbackRig::LoopbackRig() : tester (std::make_unique<SweepTester> (deviceManager))
+LoopbackRig::LoopbackRig() : tester (std::make_unique<SweepTester> (deviceManager)),
+                             results (std::make_unique<EngineResults> (*tester))
 {
-    tester->addChangeListener (this);
 }
 
 LoopbackRig::~LoopbackRig()
 {
-    tester->removeChangeListener (this);
+    results = nullptr;
     tester = nullptr;
     deviceManager.closeAudioDevice();
 }
@@ -57,14 +57,12 @@ SimulatedLoopbackDevice& LoopbackRig::device()
 
 bool LoopbackRig::waitForResult (int numResultsBefore, int timeoutMs)
 {
-    return TestEnvironment::waitUntil ([&]
-                                       { return numResults > numResultsBefore; },
-                                       timeoutMs);
+    return results->waitForMoreThan (numResultsBefore, timeoutMs);
 }
 
 std::optional<RtlResult> LoopbackRig::measure (int timeoutMs)
 {
-    const int before = numResults;
+    const int before = results->count();
     tester->startMeasurement();
     device().holdAtSample (-1);
 
@@ -88,9 +86,4 @@ bool LoopbackRig::advance (int numSamples)
     return TestEnvironment::waitUntil ([this]
                                        { return device().isHeld(); },
                                        5000);
-}
-
-void LoopbackRig::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    ++numResults;
 }

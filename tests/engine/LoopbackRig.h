@@ -3,13 +3,14 @@
 #include "engine/SimulatedLoopbackDevice.h"
 #include "engine/SimulatedLoopbackDeviceType.h"
 #include "engine/SweepTester.h"
-#include "tests/engine/LogCapture.h"
+#include "support/EngineResults.h"
+#include "support/LogCapture.h"
 
 #include <optional>
 
 /** A device manager with one simulated loopback device, the engine registered as its
     audio callback as the program does it, and the engine's log lines collected. */
-class LoopbackRig final : private juce::ChangeListener
+class LoopbackRig final
 {
 public:
     /** What to open: the device's settings and the set-up asked of the device manager. */
@@ -26,7 +27,7 @@ public:
     static SimulatedLoopbackSettings fastSettings();
 
     LoopbackRig();
-    ~LoopbackRig() override;
+    ~LoopbackRig();
 
     /** Opens the device and registers the engine; returns the device manager's error text. */
     juce::String open (const Setup& setup);
@@ -37,7 +38,7 @@ public:
     LogCapture& log() { return logCapture; }
 
     /** Change messages the engine has sent so far. */
-    int getNumResults() const noexcept { return numResults; }
+    int getNumResults() const noexcept { return results->count(); }
     /** Runs the message loop until the engine has sent more change messages than before,
         or the time-out passes. */
     bool waitForResult (int numResultsBefore, int timeoutMs = 20000);
@@ -50,10 +51,8 @@ public:
     bool advance (int numSamples);
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
-
     LogCapture logCapture;
     juce::AudioDeviceManager deviceManager;
     std::unique_ptr<SweepTester> tester;
-    int numResults = 0;
+    std::unique_ptr<EngineResults> results;
 };

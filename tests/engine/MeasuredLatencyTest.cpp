@@ -50,9 +50,14 @@ constexpr float silence = -250.0f;
 // sample, 0.30717, among silence: the 12 largest magnitudes average a twelfth of it.
 const float levelOfFirstLobeSample = 20.0f * std::log10 (0.30717f / 12.0f) + 3.0f;
 
-// The round trip of the simulated loop is one buffer plus the loop delay.
+// Each row: name; sample rate, buffer size, loop delay, reported input and output
+// latency, active inputs and outputs, loop gain, inverted, noise RMS; then the expected
+// latency, validity, suspicion, channel, return level and noise floor with tolerances.
+// A reported latency of -1 leaves it to the device.
+// The round trip of the simulated loop is one buffer plus the loop delay. A return is
+// detected only when its correlation peak exceeds 1: a gain of 0.0200 peaks at 1.002,
+// one of 0.0199 at 0.997.
 const LoopCase loopCases[] = {
-    // name                      rate    buffer delay  in   out   ins     outs    gain     inv    noise     latency valid  suspect channel      return                   tol    noise   tol
     { "OneSampleBeyondABuffer", 44100.0, 32, 1, 16, 17, 0b1, 0b1, 1.0f, false, 0.0f, 33, true, false, "Loop in 1", returnOfGain (1.0f), 0.01f, silence, 0.0f },
     { "AFewHundred", 48000.0, 256, 300, 256, 300, 0b1, 0b1, 1.0f, false, 0.0f, 556, true, false, "Loop in 1", returnOfGain (1.0f), 0.01f, silence, 0.0f },
     { "BelowWhatTheDriverReports", 96000.0, 2048, 150, 2048, 2048, 0b1, 0b1, 1.0f, false, 0.0f, 2198, true, true, "Loop in 1", returnOfGain (1.0f), 0.01f, silence, 0.0f },
@@ -66,6 +71,7 @@ const LoopCase loopCases[] = {
     { "WeakestDetectableReturn", 48000.0, 128, 200, 100, 228, 0b1, 0b1, 0.0200f, false, 0.0f, 328, true, false, "Loop in 1", returnOfGain (0.0200f), 0.01f, silence, 0.0f },
     { "NoiseJustBelowTheReturn", 48000.0, 256, 100, 128, 228, 0b1, 0b1, 0.20f, false, 0.05f, 356, true, false, "Loop in 1", returnOfGain (0.20f) + 2.0f, 2.0f, noiseOfRms (0.05f), 0.2f },
     { "NoiseJustTooCloseToTheReturn", 48000.0, 256, 100, 128, 228, 0b1, 0b1, 0.18f, false, 0.05f, -1, false, true, "Loop in 1", returnOfGain (0.18f) + 2.0f, 2.0f, noiseOfRms (0.05f), 0.2f },
+    { "ReportsItsOwnRoundTrip", 48000.0, 512, 100, -1, -1, 0b11, 0b11, 1.0f, false, 0.0f, 612, true, false, "Loop in 1", returnOfGain (1.0f), 0.01f, silence, 0.0f },
     { "TooWeakToDetect", 48000.0, 128, 200, 100, 228, 0b1, 0b1, 0.0199f, false, 0.0f, -1, false, true, "Loop in 1", returnOfGain (0.0199f), 0.01f, silence, 0.0f },
 };
 
@@ -115,8 +121,9 @@ TEST_P (MeasuredLatency, IsExactAndJudged)
 
     EXPECT_EQ (result->sampleRateHz, loopCase.sampleRate);
     EXPECT_EQ (result->bufferSizeSamples, loopCase.bufferSize);
-    EXPECT_EQ (result->deviceInputLatencySamples, loopCase.inputLatency);
-    EXPECT_EQ (result->deviceOutputLatencySamples, loopCase.outputLatency);
+    // A negative latency in the row is the device's own: one buffer in, the loop delay out.
+    EXPECT_EQ (result->deviceInputLatencySamples, loopCase.inputLatency >= 0 ? loopCase.inputLatency : loopCase.bufferSize);
+    EXPECT_EQ (result->deviceOutputLatencySamples, loopCase.outputLatency >= 0 ? loopCase.outputLatency : loopCase.loopDelay);
     EXPECT_EQ (result->numInputs, juce::BigInteger (loopCase.inputs).countNumberOfSetBits());
     EXPECT_EQ (result->numOutputs, juce::BigInteger (loopCase.outputs).countNumberOfSetBits());
     EXPECT_EQ (result->deviceTypeName, SimulatedLoopbackDeviceType::defaultTypeName);

@@ -1,3 +1,4 @@
+#include "support/EngineResults.h"
 #include "support/TestEnvironment.h"
 #include "tests/engine/LoopbackRig.h"
 
@@ -220,20 +221,11 @@ TEST (MeasurementCycle, StartWithoutAnyDeviceIsRefusedAtOnce)
     juce::AudioDeviceManager manager;
     SweepTester engine (manager);
 
-    int numResults = 0;
-    struct Counter final : juce::ChangeListener
-    {
-        explicit Counter (int& c) : count (c) {}
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int& count;
-    } counter (numResults);
-    engine.addChangeListener (&counter);
+    EngineResults results (engine);
 
     engine.startMeasurement();
     EXPECT_FALSE (engine.isRunning());
-    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
-                                             { return numResults == 1; },
-                                             1000));
+    ASSERT_TRUE (results.waitForMoreThan (0, 1000));
 
     const auto& r = engine.result;
     expectNoAnalysis (r);
@@ -243,8 +235,7 @@ TEST (MeasurementCycle, StartWithoutAnyDeviceIsRefusedAtOnce)
     EXPECT_EQ (log.getLinesStartingWith ("RTL Measurement: RTL: Test not started").size(), 1);
 
     TestEnvironment::pumpMessages (120);
-    EXPECT_EQ (numResults, 1);
-    engine.removeChangeListener (&counter);
+    EXPECT_EQ (results.count(), 1);
 }
 
 TEST (MeasurementCycle, IdleEngineWritesSilence)

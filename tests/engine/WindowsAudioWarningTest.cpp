@@ -1,5 +1,5 @@
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
-#include "tests/engine/LogCapture.h"
 
 #include "engine/SimulatedLoopbackDeviceType.h"
 #include "engine/SweepTester.h"
@@ -7,6 +7,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 namespace
 {
@@ -37,6 +39,11 @@ struct DeviceTypeRig
 {
     explicit DeviceTypeRig (const juce::String& typeName)
     {
+        // JUCE unloads libX11 when it is done with it; kept loaded, the library's own
+        // lasting allocations stay attributable to it in leak reports.
+        static const auto* keepX11Loaded = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NODELETE);
+        juce::ignoreUnused (keepX11Loaded);
+
         SimulatedLoopbackSettings settings;
         settings.realTimePace = false;
         settings.holdAtSample = 0;

@@ -1,4 +1,4 @@
-#include "tests/engine/LogCapture.h"
+#include "support/LogCapture.h"
 
 LogCapture::LogCapture() : previousLogger (juce::Logger::getCurrentLogger())
 {

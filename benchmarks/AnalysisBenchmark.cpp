@@ -1,0 +1,167 @@
+// The analysis of one capture, and its hot loop, the correlation, written plainly and
+// as the engine computes it. Run by hand (figures vary with the machine), in a Release
+// build: build-release/benchmarks/AnalysisBenchmark
+
+#include "engine/Correlation.h"
+#include "engine/SimulatedLoopbackDevice.h"
+#include "engine/SimulatedLoopbackDeviceType.h"
+#include "engine/SweepTester.h"
+#include "support/EngineResults.h"
+#include "support/PlainCorrelation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_events/juce_events.h>
+
+namespace
+{
+constexpr int maxChannels = 32;
+
+/** Drops the analysis lines, which would otherwise be the larger part of the work. */
+struct SilentLogger final : juce::Logger
+{
+    void logMessage (const juce::String&) override {}
+};
+
+/** An engine that has measured a loop on a simulated device with the given number of
+    inputs and reported round trip; the device then stands still. */
+struct MeasuredCapture
+{
+    MeasuredCapture (int numChannels, int reportedRoundTrip)
+    {
+        juce::Logger::setCurrentLogger (&logger);
+
+        SimulatedLoopbackSettings settings;
+        settings.realTimePace = false;
+        settings.loopDelaySamples = 300;
+        settings.noiseRms = 0.01f;
+        settings.inputLatencySamples = reportedRoundTrip / 2;
+        settings.outputLatencySamples = reportedRoundTrip - reportedRoundTrip / 2;
+        settings.inputChannelNames.clear();
+        settings.outputChannelNames.clear();
+
+        for (int channel = 1; channel <= maxChannels; ++channel)
+        {
+            settings.inputChannelNames.add ("In " + juce::String (channel));
+            settings.outputChannelNames.add ("Out " + juce::String (channel));
+        }
+
+        manager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (settings));
+        manager.setCurrentAudioDeviceType (SimulatedLoopbackDeviceType::defaultTypeName, false);
+
+        juce::AudioDeviceManager::AudioDeviceSetup setup;
+        setup.inputDeviceName = setup.outputDeviceName = settings.deviceName;
+        setup.sampleRate = 48000.0;
+        setup.bufferSize = 256;
+        setup.inputChannels.setRange (0, numChannels, true);
+        setup.outputChannels.setRange (0, numChannels, true);
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+        manager.setAudioDeviceSetup (setup, true);
+        manager.addAudioCallback (&engine);
+
+        EngineResults results (engine);
+        measured = results.measure (20000).has_value();
+
+        auto* device = dynamic_cast<SimulatedLoopbackDevice*> (manager.getCurrentAudioDevice());
+        device->holdAtSample (device->getSampleClock());
+
+        const int patternStart = engine.getPatternStart();
+        windowStart = patternStart - 1;
+        windowEnd = juce::jmin (engine.getCaptureBuffer().getNumSamples(), patternStart + reportedRoundTrip * 5 + engine.getPatternLength());
+    }
+
+    ~MeasuredCapture()
+    {
+        manager.removeAudioCallback (&engine);
+        manager.closeAudioDevice();
+        juce::Logger::setCurrentLogger (nullptr);
+    }
+
+    /** Correlates every channel of the capture over the analysis window. */
+    template <typename Correlate>
+    float correlateAllChannels (Correlate correlate, std::vector<float>& lags) const
+    {
+        const auto& capture = engine.getCaptureBuffer();
+        const auto* pattern = engine.getTestSignal().getReadPointer (0, engine.getPatternStart());
+        lags.resize ((size_t) (windowEnd - windowStart));
+        float sum = 0.0f;
+
+        for (int channel = 0; channel < capture.getNumChannels(); ++channel)
+        {
+            correlate (pattern, engine.getPatternLength(), capture.getReadPointer (channel), capture.getNumSamples(), windowStart, windowEnd - windowStart, lags.data());
+            sum += lags.back();
+        }
+
+        return sum;
+    }
+
+    SilentLogger logger;
+    juce::AudioDeviceManager manager;
+    SweepTester engine { manager };
+    bool measured = false;
+    int windowStart = 0;
+    int windowEnd = 0;
+};
+
+void setUpCase (benchmark::State& state, std::unique_ptr<MeasuredCapture>& capture)
+{
+    capture = std::make_unique<MeasuredCapture> ((int) state.range (0), (int) state.range (1));
+
+    if (! capture->measured)
+        state.SkipWithError ("The simulated device gave no result");
+
+    state.counters["lags"] = (double) (capture->windowEnd - capture->windowStart);
+}
+
+void analyseCapture (benchmark::State& state)
+{
+    std::unique_ptr<MeasuredCapture> capture;
+    setUpCase (state, capture);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (capture->engine.analyseCapture());
+}
+
+void correlatePlain (benchmark::State& state)
+{
+    std::unique_ptr<MeasuredCapture> capture;
+    setUpCase (state, capture);
+    std::vector<float> lags;
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (capture->correlateAllChannels (correlatePlainly, lags));
+}
+
+void correlateFast (benchmark::State& state)
+{
+    std::unique_ptr<MeasuredCapture> capture;
+    setUpCase (state, capture);
+    std::vector<float> lags;
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (capture->correlateAllChannels (correlateWithPattern, lags));
+}
+
+// Channels by reported round trip.
+void captureCases (benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames ({ "channels", "roundTrip" })->ArgsProduct ({ { 1, 8, 32 }, { 256, 2048, 16384 } })->Unit (benchmark::kMillisecond);
+}
+} // namespace
+
+BENCHMARK (correlatePlain)->Apply (captureCases);
+BENCHMARK (correlateFast)->Apply (captureCases);
+BENCHMARK (analyseCapture)->Apply (captureCases);
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,97 @@
+#include "tests/jack/ChildProcesses.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace ChildProcesses
+{
+pid_t start (const juce::StringArray& arguments, const juce::File& outputFile)
+{
+    std::vector<std::string> strings;
+    for (const auto& argument : arguments)
+        strings.push_back (argument.toStdString());
+
+    std::vector<char*> argv;
+    for (auto& s : strings)
+        argv.push_back (s.data());
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    const auto outputPath = outputFile == juce::File() ? std::string ("/dev/null") : outputFile.getFullPathName().toStdString();
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    pid_t pid = -1;
+    const int error = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    return error == 0 ? pid : -1;
+}
+
+int waitForExit (pid_t pid, int timeoutMs)
+{
+    if (pid <= 0)
+        return -1;
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    for (;;)
+    {
+        int status = 0;
+        const auto ended = ::waitpid (pid, &status, WNOHANG);
+
+        if (ended == pid)
+            return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+
+        if (ended < 0 || juce::Time::getMillisecondCounter() >= deadline)
+            return -1;
+
+        juce::Thread::sleep (5);
+    }
+}
+
+int run (const juce::StringArray& arguments, int timeoutMs)
+{
+    const auto pid = start (arguments);
+    const int exitCode = waitForExit (pid, timeoutMs);
+
+    if (exitCode < 0)
+        stop (pid, 1000);
+
+    return exitCode;
+}
+
+juce::String runAndRead (const juce::StringArray& arguments, int timeoutMs)
+{
+    const juce::TemporaryFile output;
+    const auto pid = start (arguments, output.getFile());
+    const int exitCode = waitForExit (pid, timeoutMs);
+
+    if (exitCode != 0)
+    {
+        stop (pid, 1000);
+        return {};
+    }
+
+    return output.getFile().loadFileAsString();
+}
+
+void stop (pid_t pid, int timeoutMs)
+{
+    if (pid <= 0)
+        return;
+
+    ::kill (pid, SIGTERM);
+
+    if (waitForExit (pid, timeoutMs) < 0)
+    {
+        ::kill (pid, SIGKILL);
+        waitForExit (pid, 2000);
+    }
+}
+} // namespace ChildProcesses

@@ -1,0 +1,107 @@
+#include "support/EngineResults.h"
+#include "support/LogCapture.h"
+#include "tests/jack/JackServer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int sampleRate = 48000;
+
+// The dummy server without real-time scheduling reports an xrun whenever its timer wakes
+// late, which rightly makes a result a glitch; only then is the loop measured again. The
+// more cycles a second, the more late wake-ups: at a period of 64 hardly a test passes
+// without one, so the periods here are 256 and 1024.
+constexpr int maxMeasurements = 20;
+
+struct JackLoopCase
+{
+    const char* name;
+    int period;
+    int addedDelay;
+};
+
+std::ostream& operator<< (std::ostream& stream, const JackLoopCase& loopCase)
+{
+    return stream << loopCase.name;
+}
+
+// JUCE reports no input latency through the delaying client and two periods of output
+// latency, so the search window, five times that plus the pattern, holds delays up to
+// 10 periods plus 199 samples.
+const JackLoopCase jackLoopCases[] = {
+    { "BareLoopAtPeriod256", 256, 0 },
+    { "DelayedLoopAtPeriod256", 256, 500 },
+    { "BareLoopAtPeriod1024", 1024, 0 },
+    { "DelayedLoopAtPeriod1024", 1024, 500 },
+};
+
+class JackLoop : public testing::TestWithParam<JackLoopCase>
+{
+};
+} // namespace
+
+// JACK breaks every cycle of its graph with one period: a loop from the program's output
+// back to its input returns after the added delay plus one period, exactly.
+TEST_P (JackLoop, MeasuresTheAddedDelayPlusOnePeriod)
+{
+    const auto& loopCase = GetParam();
+
+    JackServer server ("tamberlo-test-" + juce::String (loopCase.name).toLowerCase(), sampleRate, loopCase.period);
+    ASSERT_TRUE (server.isRunning());
+
+    LogCapture log;
+    juce::AudioDeviceManager manager;
+    std::unique_ptr<juce::AudioIODeviceType> jackType (juce::AudioIODeviceType::createAudioIODeviceType_JACK());
+    jackType->scanForDevices();
+    manager.addAudioDeviceType (std::move (jackType));
+    manager.setCurrentAudioDeviceType ("JACK", false);
+
+    juce::AudioDeviceManager::AudioDeviceSetup setup;
+    setup.inputDeviceName = setup.outputDeviceName = "system";
+    setup.sampleRate = sampleRate;
+    setup.bufferSize = loopCase.period;
+    setup.inputChannels = setup.outputChannels = 1;
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), "");
+
+    // Opening the device wires the system's capture port to our input: only the loop may.
+    ASSERT_TRUE (server.disconnect ("system:capture_1", "Tamberlo:in_1"));
+
+    if (loopCase.addedDelay > 0)
+    {
+        ASSERT_TRUE (server.startDelayClient (loopCase.addedDelay));
+        ASSERT_TRUE (server.connect ("Tamberlo:out_1", "latent:input"));
+        ASSERT_TRUE (server.connect ("latent:output", "Tamberlo:in_1"));
+    }
+    else
+    {
+        ASSERT_TRUE (server.connect ("Tamberlo:out_1", "Tamberlo:in_1"));
+    }
+
+    {
+        SweepTester engine (manager);
+        manager.addAudioCallback (&engine);
+        EngineResults results (engine);
+
+        std::optional<RtlResult> result;
+
+        for (int attempt = 0; attempt < maxMeasurements && (! result.has_value() || result->xRunOccurred); ++attempt)
+            result = results.measure (10000);
+
+        ASSERT_TRUE (result.has_value());
+        EXPECT_FALSE (result->xRunOccurred);
+        EXPECT_EQ (result->latencySamples, loopCase.addedDelay + loopCase.period);
+        EXPECT_TRUE (result->validMeasurement);
+        EXPECT_EQ (result->deviceTypeName, "JACK");
+        EXPECT_EQ (result->sampleRateHz, (double) sampleRate);
+        EXPECT_EQ (result->bufferSizeSamples, loopCase.period);
+        EXPECT_EQ (result->numInputs, 1);
+        EXPECT_EQ (result->numOutputs, 1);
+    }
+
+    manager.closeAudioDevice();
+}
+
+INSTANTIATE_TEST_SUITE_P (DummyServer, JackLoop, testing::ValuesIn (jackLoopCases), [] (const auto& caseInfo)
+                          { return std::string (caseInfo.param.name); });

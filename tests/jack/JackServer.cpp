@@ -1,0 +1,110 @@
+#include "tests/jack/JackServer.h"
+
+#include "tests/jack/ChildProcesses.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int toolTimeoutMs = 10000;
+constexpr int otherServersTimeoutMs = 300000;
+
+/** Waits, within the time-out, for the machine-wide lock of the JACK tests; returns the
+    locked file, or -1. */
+int lockJackTests()
+{
+    const int file = ::open ("/tmp/tamberlo-jack-tests.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) otherServersTimeoutMs;
+
+    while (file >= 0 && ::flock (file, LOCK_EX | LOCK_NB) != 0)
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+        {
+            ::close (file);
+            return -1;
+        }
+
+        juce::Thread::sleep (50);
+    }
+
+    return file;
+}
+} // namespace
+
+JackServer::JackServer (const juce::String& serverName, int sampleRate, int period) : name (serverName),
+                                                                                      lockFile (lockJackTests())
+{
+    if (lockFile < 0)
+        return;
+
+    // Clients of this process use this server and never start one of their own.
+    ::setenv ("JACK_NO_START_SERVER", "1", 1);
+    ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+
+    serverPid = ChildProcesses::start ({ "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", juce::String (sampleRate), "-p", juce::String (period) });
+    running = serverPid > 0 && ChildProcesses::run ({ "jack_wait", "-s", name, "-w", "-t", "10" }, toolTimeoutMs + 5000) == 0;
+}
+
+JackServer::~JackServer()
+{
+    // The server first: it closes its clients in order and ends within a second or two,
+    // where a server whose client was killed waits several seconds for it.
+    ChildProcesses::stop (serverPid, 20000);
+    ChildProcesses::stop (delayClientPid, 5000);
+    removeLeftoverSemaphores();
+
+    if (lockFile >= 0)
+        ::close (lockFile);
+}
+
+bool JackServer::connect (const juce::String& source, const juce::String& destination)
+{
+    return ChildProcesses::run ({ "jack_connect", "-s", name, source, destination }, toolTimeoutMs) == 0;
+}
+
+bool JackServer::disconnect (const juce::String& source, const juce::String& destination)
+{
+    return ChildProcesses::run ({ "jack_disconnect", "-s", name, source, destination }, toolTimeoutMs) == 0;
+}
+
+bool JackServer::startDelayClient (int delaySamples)
+{
+    delayClientPid = ChildProcesses::start ({ "jack_latent_client", juce::String (delaySamples) });
+
+    if (! waitForPort ("latent:output"))
+        return false;
+
+    // It connects itself to the system ports; only our loop may pass through it.
+    return disconnect ("system:capture_1", "latent:input")
+           && disconnect ("latent:output", "system:playback_1");
+}
+
+void JackServer::removeLeftoverSemaphores() const
+{
+    // A client that ends with its server leaves its semaphore behind.
+    for (const auto& file : juce::File ("/dev/shm").findChildFiles (juce::File::findFiles, false, "jack_sem.*_" + name + "_*"))
+        file.deleteFile();
+}
+
+bool JackServer::waitForPort (const juce::String& port)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) toolTimeoutMs;
+
+    while (! hasPort (port))
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+
+        juce::Thread::sleep (20);
+    }
+
+    return true;
+}
+
+bool JackServer::hasPort (const juce::String& port)
+{
+    return juce::StringArray::fromLines (ChildProcesses::runAndRead ({ "jack_lsp", "-s", name }, toolTimeoutMs)).contains (port);
+}

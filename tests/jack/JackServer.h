@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/types.h>
+
+/** A JACK server of this test's own, on the dummy backend, and the clients the test adds
+    to it. Everything it starts it stops again, by process id.
+
+    JACK names a client's socket after the client alone, not after its server, so clients
+    of the same name on two servers at once disturb each other: only one such server runs
+    at a time on the machine, which a lock file sees to. */
+class JackServer final
+{
+public:
+    /** Starts the server and makes it the one that every JACK client of this process uses.
+        JACK keeps a few server slots for the whole machine and frees a dead server's slot
+        only for a server of the same name, so each test uses a fixed name of its own. */
+    JackServer (const juce::String& serverName, int sampleRate, int period);
+    ~JackServer();
+
+    /** True once the server answers (and no other test's server runs). */
+    bool isRunning() const noexcept { return running; }
+
+    bool connect (const juce::String& source, const juce::String& destination);
+    bool disconnect (const juce::String& source, const juce::String& destination);
+
+    /** Starts a client that delays its input by the given number of samples, with the ports
+        "latent:input" and "latent:output", and takes it off the system ports. */
+    bool startDelayClient (int delaySamples);
+
+private:
+    bool waitForPort (const juce::String& port);
+    bool hasPort (const juce::String& port);
+    void removeLeftoverSemaphores() const;
+
+    juce::String name;
+    int lockFile = -1;
+    pid_t serverPid = -1;
+    pid_t delayClientPid = -1;
+    bool running = false;
+
+    JUCE_DECLARE_NON_COPYABLE (JackServer)
+};
