@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/DefaultApplication.h"
 #include "app/TamberloApplication.h"
+#include "ui/TextButtons.h"
 
 namespace
 {
@@ -15,16 +16,6 @@ std::unique_ptr<juce::GroupComponent> makeGroup (juce::Component& parent, const 
     group->setColour (juce::GroupComponent::outlineColourId, juce::Colour (0xff606060));
     group->setColour (juce::GroupComponent::textColourId, juce::Colour (0xffe0e0e0));
     return group;
-}
-
-std::unique_ptr<juce::TextButton> makeButton (juce::Component& parent, const char* text, const char* tooltip, std::function<void()> onClick)
-{
-    auto button = std::make_unique<juce::TextButton>();
-    parent.addAndMakeVisible (*button);
-    button->setTooltip (juce::translate (tooltip));
-    button->setButtonText (juce::translate (text));
-    button->onClick = std::move (onClick);
-    return button;
 }
 
 void openIfExists (const juce::File& fileOrFolder)
@@ -52,24 +43,24 @@ LogTab::LogTab (const juce::File& archiveFile) : tableData (archiveFile)
     applicationLogGroup = makeGroup (*this, "applicationLogGroup", "Application Log");
     resultsFileGroup = makeGroup (*this, "resultsFileGroup", "Results File");
 
-    copyButton = makeButton (*this, "Copy", "Copy contents of table to clipboard in CSV format", [this]
-                             { copyTableToClipboard(); });
-    exportButton = makeButton (*this, "Export", "Export contents of table to a CSV file and open in default app", [this]
-                               { exportCsv(); });
-    openResultsFileButton = makeButton (*this, "Open", "Open measurements results file in external text editor", [this]
-                                        { openResultsFile(); });
-    openFolderButton = makeButton (*this, "Open", "Open folder containing the log file", [this]
-                                   { openLogFolder(); });
-    clearResultsFileButton = makeButton (*this, "Clear", "Empty the measurement results file ", [this]
-                                         { clearResultsFile(); });
-    clearTableButton = makeButton (*this, "Clear", "Clear contents of table", [this]
-                                   { clearTable(); });
-    openDebugLogButton = makeButton (*this, "Open", "Open application debug log in external text editor", [this]
-                                     { openDebugLog(); });
-    clearDebugLogButton = makeButton (*this, "Clear", "Empty the application debug log", [this]
-                                      { clearDebugLog(); });
-    defaultsButton = makeButton (*this, "Defaults", "Reset table layout to default", [this]
-                                 { table->resetLayout(); });
+    copyButton = makeTextButton (*this, "Copy", "Copy contents of table to clipboard in CSV format", [this]
+                                 { copyTableToClipboard(); });
+    exportButton = makeTextButton (*this, "Export", "Export contents of table to a CSV file and open in default app", [this]
+                                   { exportCsv(); });
+    openResultsFileButton = makeTextButton (*this, "Open", "Open measurements results file in external text editor", [this]
+                                            { openResultsFile(); });
+    openFolderButton = makeTextButton (*this, "Open", "Open folder containing the log file", [this]
+                                       { openLogFolder(); });
+    clearResultsFileButton = makeTextButton (*this, "Clear", "Empty the measurement results file ", [this]
+                                             { clearResultsFile(); });
+    clearTableButton = makeTextButton (*this, "Clear", "Clear contents of table", [this]
+                                       { clearTable(); });
+    openDebugLogButton = makeTextButton (*this, "Open", "Open application debug log in external text editor", [this]
+                                         { openDebugLog(); });
+    clearDebugLogButton = makeTextButton (*this, "Clear", "Empty the application debug log", [this]
+                                          { clearDebugLog(); });
+    defaultsButton = makeTextButton (*this, "Defaults", "Reset table layout to default", [this]
+                                     { table->resetLayout(); });
 
     setSize (800, 600);
 

@@ -2,20 +2,11 @@
 
 #include "app/AppInfo.h"
 #include "app/TamberloApplication.h"
+#include "ui/TextButtons.h"
 
 namespace
 {
 juce::AudioDeviceManager& deviceManager() { return TamberloApplication::getApp()->deviceManager; }
-
-std::unique_ptr<juce::TextButton> makeButton (juce::Component& parent, const char* text, const char* tooltip, std::function<void()> onClick)
-{
-    auto button = std::make_unique<juce::TextButton>();
-    parent.addAndMakeVisible (*button);
-    button->setTooltip (juce::translate (tooltip));
-    button->setButtonText (juce::translate (text));
-    button->onClick = std::move (onClick);
-    return button;
-}
 
 bool warnIfNoDevice()
 {
@@ -29,11 +20,11 @@ bool warnIfNoDevice()
 
 MainTab::MainTab()
 {
-    measureButton = makeButton (*this,
-                                "Measure RTL",
-                                "Use this to make a measurement based on the current device selection and settings - results will be added to the log",
-                                [this]
-                                { measureClicked(); });
+    measureButton = makeTextButton (*this,
+                                    "Measure RTL",
+                                    "Use this to make a measurement based on the current device selection and settings - results will be added to the log",
+                                    [this]
+                                    { measureClicked(); });
 
     extendedModeToggle = std::make_unique<juce::ToggleButton>();
     addAndMakeVisible (*extendedModeToggle);
@@ -47,26 +38,26 @@ MainTab::MainTab()
     resultPanel = std::make_unique<MostRecentResultPanel>();
     addAndMakeVisible (*resultPanel);
 
-    nextSampleRateButton = makeButton (*this,
-                                       "Next sample rate",
-                                       "Use this to reconfigure to the next highest sample rate (note that this may fail if the current buffer size is not supported at the next highest sample rate)",
-                                       [this]
-                                       { selectNextSampleRate(); });
-    nextBufferSizeButton = makeButton (*this,
-                                       "Next buffer size",
-                                       "Use this to reconfigure to the next buffer size (does not work for ASIO devices from Steinberg or RME which strictly adhere to the ASIO spec)",
-                                       [this]
-                                       { selectNextBufferSize(); });
-    resetDeviceButton = makeButton (*this,
-                                    "Reset audio device",
-                                    "Use this to reset the audio device to defaults",
-                                    [this]
-                                    { resetAudioDevice(); });
-    storeCompareButton = makeButton (*this,
-                                     "Store/Compare",
-                                     "Store the current measurement so comparison with future measurements can be shown in tooltips",
-                                     [this]
-                                     { storeCompareClicked(); });
+    nextSampleRateButton = makeTextButton (*this,
+                                           "Next sample rate",
+                                           "Use this to reconfigure to the next highest sample rate (note that this may fail if the current buffer size is not supported at the next highest sample rate)",
+                                           [this]
+                                           { selectNextSampleRate(); });
+    nextBufferSizeButton = makeTextButton (*this,
+                                           "Next buffer size",
+                                           "Use this to reconfigure to the next buffer size (does not work for ASIO devices from Steinberg or RME which strictly adhere to the ASIO spec)",
+                                           [this]
+                                           { selectNextBufferSize(); });
+    resetDeviceButton = makeTextButton (*this,
+                                        "Reset audio device",
+                                        "Use this to reset the audio device to defaults",
+                                        [this]
+                                        { resetAudioDevice(); });
+    storeCompareButton = makeTextButton (*this,
+                                         "Store/Compare",
+                                         "Store the current measurement so comparison with future measurements can be shown in tooltips",
+                                         [this]
+                                         { storeCompareClicked(); });
 
     setUiEnabled (false);
     setSize (800, 466);
