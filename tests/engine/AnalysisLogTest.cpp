@@ -100,6 +100,35 @@ TEST (AnalysisLog, SilentCaptureLines)
     EXPECT_TRUE (result->suspectResult);
 }
 
+TEST (AnalysisLog, ChartIsClippedToTheWindow)
+{
+    // A driver that reports no latency leaves a window of 201 lags; a return after 149
+    // samples peaks at lag 150, so the chart shows lags 49 to 200.
+    LoopbackRig::Setup setup;
+    setup.bufferSize = 64;
+    setup.settings.loopDelaySamples = 149 - 64;
+    setup.settings.inputLatencySamples = 0;
+    setup.settings.outputLatencySamples = 0;
+
+    LoopbackRig rig;
+    ASSERT_EQ (rig.open (setup), "");
+    const auto result = rig.measure();
+    ASSERT_TRUE (result.has_value());
+
+    const auto lines = analysisLines (rig.log());
+    ASSERT_EQ (lines.size(), 4);
+    EXPECT_TRUE (lines[1].contains ("correlation peak index = 150,"));
+    EXPECT_EQ (lines[2], prefix + "Ch = 0, measured RTL = 149");
+
+    const auto chart = chartOf (lines[3]);
+    EXPECT_EQ (chart.length(), 152);
+    EXPECT_EQ (chart[150 - 49], (juce::juce_wchar) 0x2588);
+
+    EXPECT_EQ (result->latencySamples, 149);
+    EXPECT_TRUE (result->validMeasurement);
+    EXPECT_TRUE (result->suspectResult); // any latency exceeds 0 x 1.25
+}
+
 TEST (AnalysisLog, ChartCharactersAreTheirUtf8Bytes)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -1,5 +1,6 @@
 #include "support/EngineResults.h"
 #include "support/LogCapture.h"
+#include "support/TestEnvironment.h"
 #include "tests/jack/JackServer.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,18 @@ TEST_P (JackLoop, MeasuresTheAddedDelayPlusOnePeriod)
         ASSERT_TRUE (server.connect ("Tamberlo:out_1", "Tamberlo:in_1"));
     }
 
+    // JUCE's JACK device plays only through ports that are connected, and follows every
+    // change of connections later, on the message thread, by restarting: let it settle on
+    // the loop before the engine joins, so that no restart cuts a test short.
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
+                                             {
+                                                 auto* device = manager.getCurrentAudioDevice();
+                                                 return device != nullptr
+                                                        && device->getActiveInputChannels() == juce::BigInteger (1)
+                                                        && device->getActiveOutputChannels() == juce::BigInteger (1); },
+                                             5000));
+    TestEnvironment::pumpMessages (200);
+
     {
         SweepTester engine (manager);
         manager.addAudioCallback (&engine);
@@ -91,6 +104,7 @@ TEST_P (JackLoop, MeasuresTheAddedDelayPlusOnePeriod)
 
         ASSERT_TRUE (result.has_value());
         EXPECT_FALSE (result->xRunOccurred);
+        EXPECT_FALSE (result->deviceRestarted || result->deviceStopped || result->deviceError);
         EXPECT_EQ (result->latencySamples, loopCase.addedDelay + loopCase.period);
         EXPECT_TRUE (result->validMeasurement);
         EXPECT_EQ (result->deviceTypeName, "JACK");
