@@ -26,13 +26,13 @@ juce::String creditsText()
 {
     return juce::String::fromUTF8 (
         u8"\n\n"
-        u8"Programmed by the Tamberlo developers for Tamberlo Audio\n"
+        u8"Programmed by the Tamberlo developers for Corvane Audio\n"
         u8"Tested by the Tamberlo test team\n"
         u8"\n"
         u8"ASIO Interface Technology by Steinberg Media Technologies GmbH\n"
         u8"\n"
         u8"Portions of this code come from the code libraries listed below, whose rights lie with "
-        u8"the holders named there. All other code is copyright \u00a9 2026 Tamberlo Audio.\n"
+        u8"the holders named there. All other code is copyright \u00a9 2026 Corvane Audio.\n"
         u8"\u2022 JUCE 7: copyright \u00a9 Raw Material Software Limited\n"
         u8"\u2022 ICST DSP library: copyright \u00a9 Zurich University of the Arts, Institute for "
         u8"Computer Music and Sound Technology (ICST)\n"
@@ -47,11 +47,11 @@ juce::String creditsText()
 juce::String disclaimerText()
 {
     return "\n\n"
-           "Tamberlo Audio provides this software as it is, without any promise about its condition, "
-           "and you use it at your own risk. Tamberlo Audio gives no warranties, expressed or implied, "
+           "Corvane Audio provides this software as it is, without any promise about its condition, "
+           "and you use it at your own risk. Corvane Audio gives no warranties, expressed or implied, "
            "including but not limited to warranties of performance, merchantability or fitness for a "
-           "particular purpose. No oral or written information or advice given by Tamberlo Audio or "
-           "its representatives creates a warranty. Neither Tamberlo Audio nor any contributor is "
+           "particular purpose. No oral or written information or advice given by Corvane Audio or "
+           "its representatives creates a warranty. Neither Corvane Audio nor any contributor is "
            "liable for any direct, indirect, special, incidental or consequential damages arising from "
            "the use, misuse or inability to use this software, even if advised of the possibility of "
            "such damages. Some jurisdictions do not allow these exclusions, so they may not apply to "

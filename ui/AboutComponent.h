@@ -10,7 +10,7 @@ class AboutComponent final : public juce::Component
 {
 public:
     /** The host of the maker's web site. */
-    static constexpr const char* websiteHost = "www.tamberlo-audio.com";
+    static constexpr const char* websiteHost = "www.corvane-audio.com";
 
     /** The address of the maker's web site: the link's target and where the version
         check asks. */
