@@ -1,7 +1,10 @@
+#include "app/TamberloApplication.h"
+#include "support/AlertWindows.h"
 #include "support/AppProcess.h"
 #include "support/TestEnvironment.h"
 #include "tests/jack/ChildProcesses.h"
 #include "tests/jack/JackServer.h"
+#include "ui/MainComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -47,4 +50,55 @@ TEST (ProgramOnJack, OpensTheJackDeviceAtStartAndQuitsCleanly)
         EXPECT_EQ (app.waitForExit (20000), 0) << app.getOutput();
         EXPECT_TRUE (app.getDebugLog().loadFileAsString().contains ("Shutting down app"));
     }
+}
+
+// From the "Measure RTL" button to the panel and the table, on a bare JACK loop: the
+// round trip is one period.
+TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
+{
+    constexpr int period = 256;
+    JackServer server ("tamberlo-test-button", 48000, period);
+    ASSERT_TRUE (server.isRunning());
+
+    TamberloApplication app;
+    app.initialise ({});
+    auto& tab = app.mainWindow->mainComponent->mainTab;
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
+                                             { return tab.deviceSelector != nullptr; },
+                                             15000));
+    // A machine with a sound card opens that first.
+    if (app.deviceManager.getCurrentAudioDeviceType() != "JACK")
+        app.deviceManager.setCurrentAudioDeviceType ("JACK", true);
+    ASSERT_EQ (app.deviceManager.getCurrentAudioDeviceType(), "JACK");
+
+    // Only the loop may feed the input; JUCE restarts the device when its connections
+    // change, so let it settle before measuring.
+    ASSERT_TRUE (server.disconnect ("system:capture_1", "Tamberlo:in_1"));
+    ASSERT_TRUE (server.connect ("Tamberlo:out_1", "Tamberlo:in_1"));
+    TestEnvironment::pumpMessages (500);
+
+    // Without real-time scheduling the dummy server may glitch now and then: only a
+    // glitch is measured again.
+    RtlResult result;
+    for (int attempt = 0; attempt < 20 && (attempt == 0 || result.xRunOccurred || result.deviceRestarted); ++attempt)
+    {
+        AlertWindows::closeAll();
+        tab.measureButton->triggerClick();
+        ASSERT_TRUE (TestEnvironment::waitUntil ([&]
+                                                 { return ! tab.measureButton->isEnabled(); },
+                                                 2000));
+        ASSERT_TRUE (TestEnvironment::waitUntil ([&]
+                                                 { return tab.measureButton->isEnabled(); },
+                                                 15000));
+        result = tab.currentResult;
+    }
+
+    EXPECT_TRUE (result.validMeasurement);
+    EXPECT_EQ (result.latencySamples, period);
+    EXPECT_EQ (tab.resultPanel->rtlSamplesLabel.getText(), juce::String (period));
+    EXPECT_EQ (tab.resultPanel->bufferSizeLabel.getText(), juce::String (period));
+    EXPECT_EQ (app.mainWindow->mainComponent->logTab.tableData.getCellTextById (0, 18), juce::String (period));
+
+    AlertWindows::closeAll();
+    app.shutdown();
 }
