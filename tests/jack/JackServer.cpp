@@ -1,6 +1,6 @@
 #include "tests/jack/JackServer.h"
 
-#include "tests/jack/ChildProcesses.h"
+#include "support/ChildProcesses.h"
 
 #include <cstdlib>
 #include <fcntl.h>

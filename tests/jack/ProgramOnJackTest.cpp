@@ -2,7 +2,7 @@
 #include "support/AlertWindows.h"
 #include "support/AppProcess.h"
 #include "support/TestEnvironment.h"
-#include "tests/jack/ChildProcesses.h"
+#include "support/ChildProcesses.h"
 #include "tests/jack/JackServer.h"
 #include "ui/MainComponent.h"
 

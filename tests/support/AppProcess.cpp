@@ -1,11 +1,8 @@
 #include "support/AppProcess.h"
 
-#include <csignal>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/ChildProcesses.h"
 
-extern char** environ;
+#include <csignal>
 
 AppProcess::AppProcess (const juce::File& homeFolder)
     : home (homeFolder), outputFile (homeFolder.getChildFile ("tamberlo-output.txt"))
@@ -18,49 +15,19 @@ AppProcess::~AppProcess()
     if (isRunning())
     {
         ::kill (pid, SIGKILL);
-        ::waitpid (pid, nullptr, 0);
+        ChildProcesses::waitForExit (pid, 5000);
     }
 }
 
 bool AppProcess::start()
 {
-    juce::StringArray environment;
-
-    for (auto** variable = environ; *variable != nullptr; ++variable)
-    {
-        const juce::String entry (*variable);
-
-        if (! entry.startsWith ("HOME=") && ! entry.startsWith ("XDG_CONFIG_HOME="))
-            environment.add (entry);
-    }
-
-    environment.add ("HOME=" + home.getFullPathName());
-    environment.add ("XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName());
-
-    std::vector<std::string> environmentStrings;
-    for (const auto& entry : environment)
-        environmentStrings.push_back (entry.toStdString());
-
-    std::vector<char*> environmentPointers;
-    for (auto& entry : environmentStrings)
-        environmentPointers.push_back (entry.data());
-    environmentPointers.push_back (nullptr);
-
-    std::string program = TAMBERLO_APP_PATH;
-    std::string output = outputFile.getFullPathName().toStdString();
-    char* arguments[] = { program.data(), nullptr };
-
-    pid = ::fork();
-
-    if (pid == 0)
-    {
-        const auto fd = ::open (output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        ::dup2 (fd, STDOUT_FILENO);
-        ::dup2 (fd, STDERR_FILENO);
-        ::execve (program.c_str(), arguments, environmentPointers.data());
-        ::_exit (127);
-    }
-
+    // env runs the program in its own place, with this HOME.
+    pid = ChildProcesses::start ({ "env",
+                                   "HOME=" + home.getFullPathName(),
+                                   "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
+                                   TAMBERLO_APP_PATH },
+                                 outputFile,
+                                 true);
     return pid > 0;
 }
 
@@ -75,36 +42,31 @@ bool AppProcess::isRunning()
     if (pid <= 0)
         return false;
 
-    int status = 0;
-    const auto result = ::waitpid (pid, &status, WNOHANG);
+    const auto exitCode = ChildProcesses::waitForExit (pid, 0);
 
-    if (result == 0)
+    if (exitCode < 0 && ::kill (pid, 0) == 0)
         return true;
 
-    if (result == pid)
-        exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-
+    exitStatus = exitCode < 128 ? exitCode : -1;
     pid = -1;
     return false;
 }
 
 int AppProcess::waitForExit (int timeoutMilliseconds)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    if (pid <= 0)
+        return exitStatus;
 
-    while (isRunning())
+    const auto exitCode = ChildProcesses::waitForExit (pid, timeoutMilliseconds);
+
+    if (exitCode < 0)
     {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-        {
-            ::kill (pid, SIGKILL);
-            ::waitpid (pid, nullptr, 0);
-            pid = -1;
-            return -1;
-        }
-
-        juce::Thread::sleep (10);
+        ::kill (pid, SIGKILL);
+        ChildProcesses::waitForExit (pid, 5000);
     }
 
+    exitStatus = exitCode >= 0 && exitCode < 128 ? exitCode : -1;
+    pid = -1;
     return exitStatus;
 }
 

@@ -9,8 +9,9 @@
 namespace ChildProcesses
 {
 /** Starts a program found on the PATH; returns its process id, or -1. Its standard output
-    goes to the given file, or to /dev/null. */
-pid_t start (const juce::StringArray& arguments, const juce::File& outputFile = {});
+    goes to the given file, or to /dev/null; so does its standard error when asked for,
+    which otherwise goes to /dev/null. */
+pid_t start (const juce::StringArray& arguments, const juce::File& outputFile = {}, bool includeErrorOutput = false);
 
 /** Waits for a process to end; returns its exit code, or -1 when it did not end in time
     (it is then still running). */

@@ -1,4 +1,4 @@
-#include "tests/jack/ChildProcesses.h"
+#include "support/ChildProcesses.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -10,7 +10,7 @@ extern char** environ;
 
 namespace ChildProcesses
 {
-pid_t start (const juce::StringArray& arguments, const juce::File& outputFile)
+pid_t start (const juce::StringArray& arguments, const juce::File& outputFile, bool includeErrorOutput)
 {
     std::vector<std::string> strings;
     for (const auto& argument : arguments)
@@ -25,7 +25,10 @@ pid_t start (const juce::StringArray& arguments, const juce::File& outputFile)
     posix_spawn_file_actions_init (&actions);
     const auto outputPath = outputFile == juce::File() ? std::string ("/dev/null") : outputFile.getFullPathName().toStdString();
     posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (includeErrorOutput)
+        posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
     pid_t pid = -1;
     const int error = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
