@@ -72,10 +72,9 @@ TEST (MeasurementRoad, MeasureRtlEndsInThePanelTableArchiveAndMeasurementsLog)
         const auto bufferSize = device->getCurrentBufferSizeSamples();
         const auto sampleRate = device->getCurrentSampleRate();
 
-        tab.measureButton->triggerClick();
-        ASSERT_TRUE (TestEnvironment::waitUntil ([&]
-                                                 { return ! tab.measureButton->isEnabled(); },
-                                                 2000));
+        // The click's action runs at once, so the wait state shows before any result can.
+        tab.measureButton->onClick();
+        EXPECT_FALSE (tab.measureButton->isEnabled());
         EXPECT_EQ (tab.busyOverlay->getParentComponent(), &tab);
         EXPECT_FALSE (tab.nextSampleRateButton->isEnabled());
         EXPECT_FALSE (tab.nextBufferSizeButton->isEnabled());

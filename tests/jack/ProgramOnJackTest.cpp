@@ -1,8 +1,8 @@
 #include "app/TamberloApplication.h"
 #include "support/AlertWindows.h"
 #include "support/AppProcess.h"
-#include "support/TestEnvironment.h"
 #include "support/ChildProcesses.h"
+#include "support/TestEnvironment.h"
 #include "tests/jack/JackServer.h"
 #include "ui/MainComponent.h"
 
@@ -83,10 +83,8 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
     for (int attempt = 0; attempt < 20 && (attempt == 0 || result.xRunOccurred || result.deviceRestarted); ++attempt)
     {
         AlertWindows::closeAll();
-        tab.measureButton->triggerClick();
-        ASSERT_TRUE (TestEnvironment::waitUntil ([&]
-                                                 { return ! tab.measureButton->isEnabled(); },
-                                                 2000));
+        tab.measureButton->onClick();
+        ASSERT_FALSE (tab.measureButton->isEnabled());
         ASSERT_TRUE (TestEnvironment::waitUntil ([&]
                                                  { return tab.measureButton->isEnabled(); },
                                                  15000));
