@@ -18,16 +18,16 @@ run_suite() {
     local status=0
     HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config" \
         xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
-        ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 900 || status=$?
+        ctest --test-dir "$build_dir" --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 900 || status=$?
     rm -rf "$scratch"
     return $status
 }
 
-run_suite "$root/build"
+run_suite "$root/build" -DTAMBERLO_BUILD_TESTS=ON
 
 if [ "${1:-}" != "--plain" ]; then
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$root/tests/sanitizer/asan.supp"
     export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/sanitizer/ubsan.supp"
-    run_suite "$root/build-sanitize" -DTAMBERLO_SANITIZE=ON
+    run_suite "$root/build-sanitize" -DTAMBERLO_BUILD_TESTS=ON -DTAMBERLO_SANITIZE=ON
 fi
