@@ -4,7 +4,6 @@
 
 namespace
 {
-constexpr juce::int64 maxInitialLogSizeBytes = 10 * 1024 * 1024;
 constexpr int audioStartupDelayMs = 10;
 const juce::String asioTypeName { "ASIO" };
 
@@ -55,7 +54,7 @@ void TamberloApplication::initialise (const juce::String&)
     logger = ClearableFileLogger::createDefaultAppLogger (appName,
                                                           appName + " application log.txt",
                                                           appName + " " + AppInfo::version,
-                                                          maxInitialLogSizeBytes);
+                                                          AppInfo::maxInitialLogSizeBytes);
     juce::Logger::setCurrentLogger (logger.get());
 
     juce::PropertiesFile::Options options;

@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr juce::int64 maxInitialLogSizeBytes = 10 * 1024 * 1024;
 
 std::unique_ptr<juce::GroupComponent> makeGroup (juce::Component& parent, const char* name, const char* title)
 {
@@ -68,7 +67,7 @@ LogTab::LogTab (const juce::File& archiveFile) : tableData (archiveFile)
     resultsLogger = ClearableFileLogger::createDefaultAppLogger (appName,
                                                                  appName + " measurements log.txt",
                                                                  appName + " " + AppInfo::version,
-                                                                 maxInitialLogSizeBytes);
+                                                                 AppInfo::maxInitialLogSizeBytes);
     resultsLogger->logMessage (tableData.getCsvHeader());
 }
 
