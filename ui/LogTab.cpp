@@ -7,7 +7,6 @@
 
 namespace
 {
-
 std::unique_ptr<juce::GroupComponent> makeGroup (juce::Component& parent, const char* name, const char* title)
 {
     auto group = std::make_unique<juce::GroupComponent> (name, juce::translate (title));
