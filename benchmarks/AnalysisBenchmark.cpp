@@ -122,24 +122,16 @@ void analyseCapture (benchmark::State& state)
         benchmark::DoNotOptimize (capture->engine.analyseCapture());
 }
 
-void correlatePlain (benchmark::State& state)
+/** The correlation alone, over every channel, with the plain or the fast loop. */
+template <typename Correlate>
+void correlate (benchmark::State& state, Correlate correlator)
 {
     std::unique_ptr<MeasuredCapture> capture;
     setUpCase (state, capture);
     std::vector<float> lags;
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (capture->correlateAllChannels (correlatePlainly, lags));
-}
-
-void correlateFast (benchmark::State& state)
-{
-    std::unique_ptr<MeasuredCapture> capture;
-    setUpCase (state, capture);
-    std::vector<float> lags;
-
-    for (auto _ : state)
-        benchmark::DoNotOptimize (capture->correlateAllChannels (correlateWithPattern, lags));
+        benchmark::DoNotOptimize (capture->correlateAllChannels (correlator, lags));
 }
 
 // Channels by reported round trip.
@@ -149,8 +141,8 @@ void captureCases (benchmark::internal::Benchmark* benchmark)
 }
 } // namespace
 
-BENCHMARK (correlatePlain)->Apply (captureCases);
-BENCHMARK (correlateFast)->Apply (captureCases);
+BENCHMARK_CAPTURE (correlate, plain, correlatePlainly)->Apply (captureCases);
+BENCHMARK_CAPTURE (correlate, fast, correlateWithPattern)->Apply (captureCases);
 BENCHMARK (analyseCapture)->Apply (captureCases);
 
 int main (int argc, char** argv)
