@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr int creditsTimeoutMs = 2000;
 
 const juce::Colour headingColour { 0xff42a2cb };
 const juce::Colour bodyColour { 0xffe0e0e0 };
@@ -28,9 +27,8 @@ struct ShownAboutTab
     ShownAboutTab (int width, int height)
     {
         about.setSize (width, height);
-        filled = TestEnvironment::waitUntil ([this]
-                                             { return text().isNotEmpty(); },
-                                             creditsTimeoutMs);
+        filled = TestEnvironment::waitUntil ("the credits text", [this]
+                                             { return text().isNotEmpty(); });
     }
 
     juce::TextEditor& editor() { return findChild<juce::TextEditor> (about); }

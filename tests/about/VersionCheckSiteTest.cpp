@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr int boxTimeoutMs = 2000;
 const juce::String versionFile = VersionCheck::versionFilePath;
 
 const juce::String upToDate = "Application is up to date";
@@ -33,7 +32,7 @@ bool noBoxOpen() { return AlertWindows::findOpen().empty(); }
     and message and an "OK" button, and closes it with that button. */
 void expectBox (juce::MessageBoxIconType expectedIcon, const juce::String& expectedMessage)
 {
-    ASSERT_TRUE (TestEnvironment::waitUntil (anyBoxOpen, boxTimeoutMs)) << "no message box";
+    ASSERT_TRUE (TestEnvironment::waitUntil ("a message box", anyBoxOpen));
 
     const auto boxes = AlertWindows::findOpen();
     ASSERT_EQ (boxes.size(), 1u);
@@ -42,7 +41,7 @@ void expectBox (juce::MessageBoxIconType expectedIcon, const juce::String& expec
     EXPECT_EQ (boxes[0].icon, expectedIcon);
 
     EXPECT_TRUE (AlertWindows::pressButton ("OK"));
-    EXPECT_TRUE (TestEnvironment::waitUntil (noBoxOpen, boxTimeoutMs));
+    EXPECT_TRUE (TestEnvironment::waitUntil ("the box to close", noBoxOpen));
     AlertWindows::closeAll();
 }
 

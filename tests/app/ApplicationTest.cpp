@@ -16,20 +16,8 @@ juce::File freshHome (const juce::String& name)
     return home;
 }
 
-bool waitForLogLine (const AppProcess& app, const juce::String& text)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 15000;
-
-    while (! app.getDebugLog().loadFileAsString().contains (text))
-    {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-            return false;
-
-        juce::Thread::sleep (10);
-    }
-
-    return true;
-}
+// The last line the program writes while it starts: its audio device has opened.
+const juce::String audioStartedLine { "RTL: Audio Device about to start or restart" };
 
 /** Reports of sanitizers, JUCE's assertions and its leak detector in the program's output. */
 void expectCleanOutput (const AppProcess& app)
@@ -53,8 +41,7 @@ TEST (Application, StartAndQuitWriteTheDebugLogsOpeningAndClosingBlocks)
 {
     AppProcess app (freshHome ("start-and-quit"));
     ASSERT_TRUE (app.start());
-    ASSERT_TRUE (waitForLogLine (app, "Log started: "));
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (app.waitForLogLine (audioStartedLine));
 
     app.requestQuit();
     ASSERT_EQ (app.waitForExit (exitTimeoutMs), 0);
@@ -76,8 +63,7 @@ TEST (Application, SecondStartEndsAtOnceAndLeavesTheLogUnchanged)
     const auto home = freshHome ("second-start");
     AppProcess first (home);
     ASSERT_TRUE (first.start());
-    ASSERT_TRUE (waitForLogLine (first, "Log started: "));
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (first.waitForLogLine (audioStartedLine));
     const auto logBefore = first.getDebugLog().loadFileAsString();
     const auto filesBefore = first.getDataFolder().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size();
 
@@ -111,7 +97,7 @@ TEST (Application, OversizedDebugLogIsCutToItsLastTenMebibytes)
     ASSERT_TRUE (app.getDebugLog().replaceWithText (original, false, false, "\n"));
 
     ASSERT_TRUE (app.start());
-    ASSERT_TRUE (waitForLogLine (app, "Log started: "));
+    ASSERT_TRUE (app.waitForLogLine ("Log started: "));
     app.requestQuit();
     ASSERT_EQ (app.waitForExit (exitTimeoutMs), 0);
 
@@ -125,7 +111,7 @@ TEST (Application, OversizedDebugLogIsCutToItsLastTenMebibytes)
     ASSERT_TRUE (app.getDebugLog().replaceWithText (smallLog, false, false, "\n"));
     AppProcess again (home);
     ASSERT_TRUE (again.start());
-    ASSERT_TRUE (waitForLogLine (again, "Log started: "));
+    ASSERT_TRUE (again.waitForLogLine ("Log started: "));
     again.requestQuit();
     ASSERT_EQ (again.waitForExit (exitTimeoutMs), 0);
     EXPECT_TRUE (again.getDebugLog().loadFileAsString().startsWith (smallLog + "\r\n" + asteriskLine));
@@ -142,7 +128,7 @@ TEST (Application, QuitDuringStartUpNeverCrashesOrHangs)
             ASSERT_TRUE (app.start());
             // JUCE handles the interrupt from the moment its message loop exists, which is
             // before the debug log opens.
-            ASSERT_TRUE (waitForLogLine (app, "Log started: "));
+            ASSERT_TRUE (app.waitForLogLine ("Log started: "));
             juce::Thread::sleep (delayMs);
             app.requestQuit();
             EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0);

@@ -1,5 +1,6 @@
 #include "app/TamberloApplication.h"
 #include "engine/SimulatedLoopbackDevice.h"
+#include "support/DeviceSelectorWait.h"
 #include "support/TestEnvironment.h"
 #include "ui/MainComponent.h"
 
@@ -73,9 +74,7 @@ protected:
     bool startAndWaitForSelector()
     {
         app.initialise ({});
-        return TestEnvironment::waitUntil ([this]
-                                           { return app.mainWindow->mainComponent->mainTab.deviceSelector != nullptr; },
-                                           15000);
+        return waitForDeviceSelector (app.mainWindow->mainComponent->mainTab);
     }
 
     void TearDown() override { app.shutdown(); }
@@ -154,9 +153,7 @@ TEST (AudioStartupWithoutDevices, StillRegistersTheEngineAndCreatesTheSelector)
     app.deviceManager.addAudioDeviceType (std::move (type));
 
     app.initialise ({});
-    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
-                                             { return app.mainWindow->mainComponent->mainTab.deviceSelector != nullptr; },
-                                             15000));
+    ASSERT_TRUE (waitForDeviceSelector (app.mainWindow->mainComponent->mainTab));
     EXPECT_EQ (app.deviceManager.getCurrentAudioDevice(), nullptr);
     EXPECT_TRUE (app.mainWindow->mainComponent->mainTab.measureButton->isEnabled());
     EXPECT_EQ (app.sweepTester.getRecordPosition(), -1);
@@ -178,9 +175,7 @@ TEST (AudioStartupOnThisMachine, WithoutACardOrServerOpensTheSimulatedLoopback)
 
     TamberloApplication app;
     app.initialise ({});
-    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
-                                             { return app.mainWindow->mainComponent->mainTab.deviceSelector != nullptr; },
-                                             15000));
+    ASSERT_TRUE (waitForDeviceSelector (app.mainWindow->mainComponent->mainTab));
 
     juce::StringArray typeNames;
     for (auto* type : app.deviceManager.getAvailableDeviceTypes())

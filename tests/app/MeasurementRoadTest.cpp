@@ -1,6 +1,8 @@
 #include "app/TamberloApplication.h"
 #include "engine/SimulatedLoopbackDeviceType.h"
 #include "support/AlertWindows.h"
+#include "support/DeviceSelectorWait.h"
+#include "support/EngineResults.h"
 #include "support/TestEnvironment.h"
 #include "ui/MainComponent.h"
 
@@ -9,8 +11,6 @@
 namespace
 {
 constexpr int loopDelay = 100;
-constexpr int selectorTimeoutMs = 15000;
-constexpr int resultTimeoutMs = 20000;
 
 SimulatedLoopbackSettings loopSettings()
 {
@@ -33,9 +33,7 @@ public:
         app = std::make_unique<TamberloApplication>();
         app->deviceManager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (loopSettings()));
         app->initialise ({});
-        started = TestEnvironment::waitUntil ([this]
-                                              { return mainTab().deviceSelector != nullptr; },
-                                              selectorTimeoutMs);
+        started = waitForDeviceSelector (mainTab());
     }
 
     ~Program()
@@ -48,7 +46,7 @@ public:
     LogTab& logTab() { return app->mainWindow->mainComponent->logTab; }
 
     std::unique_ptr<TamberloApplication> app;
-    bool started = false;
+    testing::AssertionResult started = testing::AssertionFailure() << "not started";
 };
 
 juce::String lastLine (const juce::File& file)
@@ -79,9 +77,8 @@ TEST (MeasurementRoad, MeasureRtlEndsInThePanelTableArchiveAndMeasurementsLog)
         EXPECT_FALSE (tab.nextSampleRateButton->isEnabled());
         EXPECT_FALSE (tab.nextBufferSizeButton->isEnabled());
 
-        ASSERT_TRUE (TestEnvironment::waitUntil ([&]
-                                                 { return tab.measureButton->isEnabled(); },
-                                                 resultTimeoutMs));
+        ASSERT_TRUE (TestEnvironment::waitUntil ("the result to enable the button again", [&]
+                                                 { return tab.measureButton->isEnabled(); }));
         EXPECT_EQ (tab.busyOverlay->getParentComponent(), nullptr);
 
         const auto& result = tab.currentResult;
@@ -113,7 +110,7 @@ TEST (MeasurementRoad, MeasureRtlEndsInThePanelTableArchiveAndMeasurementsLog)
         auto& header = log.table->table.getHeader();
         header.setSortColumnId (3, true);
         header.moveColumn (17, 0);
-        TestEnvironment::pumpMessages (100);
+        ASSERT_TRUE (TestEnvironment::runPostedMessages());
     }
 
     Program again;
@@ -138,8 +135,11 @@ TEST (MeasurementRoad, MeasureRtlWithoutAnActiveInputDoesNothing)
     manager.setAudioDeviceSetup (setup, true);
 
     auto& tab = program.mainTab();
+    EngineResults results (program.app->sweepTester);
     tab.measureButton->triggerClick();
-    TestEnvironment::pumpMessages (300);
+    ASSERT_TRUE (TestEnvironment::runPostedMessages());
+    ASSERT_TRUE (results.waitUntilQuiet());
+    EXPECT_EQ (results.count(), 0);
     EXPECT_TRUE (tab.measureButton->isEnabled());
     EXPECT_EQ (tab.busyOverlay->getParentComponent(), nullptr);
     EXPECT_EQ (program.logTab().tableData.getNumRows(), 0);

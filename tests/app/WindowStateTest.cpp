@@ -1,5 +1,6 @@
 #include "support/AppProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/X11Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -53,14 +54,18 @@ std::unique_ptr<juce::XmlElement> runWithStoredState (const juce::String& name, 
     if (storedState.isNotEmpty())
         storeWindowState (app.getSettingsFile(), storedState);
 
+    X11Windows::MaximiseRequests maximiseRequests;
     EXPECT_TRUE (app.start());
 
-    // Wait until the program has opened its log, then give the window time to appear
-    // and a stored full-screen state time to return.
-    const auto deadline = juce::Time::getMillisecondCounter() + 15000;
-    while (! app.getDebugLog().loadFileAsString().contains ("Log started: ") && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (10);
-    juce::Thread::sleep (700);
+    // A stored full-screen state returns once the window is shown.
+    EXPECT_TRUE (TestEnvironment::waitUntil ("the program's window shown", [&]
+                                             { return app.findShownWindow().has_value(); }));
+
+    if (storedState.contains ("WindowFullScreen=\"1\""))
+    {
+        EXPECT_TRUE (TestEnvironment::waitUntil ("the program's window to ask to be maximised", [&]
+                                                 { return maximiseRequests.hasSeenOneFrom (app.getProcessId()); }));
+    }
 
     app.requestQuit();
     EXPECT_EQ (app.waitForExit (20000), 0) << app.getOutput();

@@ -44,7 +44,7 @@ juce::String LoopbackRig::open (const Setup& setup)
         deviceManager.addAudioCallback (tester.get());
 
     // Lets the device manager's own change message reach the engine before the test begins.
-    TestEnvironment::pumpMessages (10);
+    EXPECT_TRUE (TestEnvironment::runPostedMessages());
     return error;
 }
 
@@ -55,7 +55,7 @@ SimulatedLoopbackDevice& LoopbackRig::device()
     return *current;
 }
 
-bool LoopbackRig::waitForResult (int numResultsBefore, int timeoutMs)
+testing::AssertionResult LoopbackRig::waitForResult (int numResultsBefore, int timeoutMs)
 {
     return results->waitForMoreThan (numResultsBefore, timeoutMs);
 }
@@ -72,18 +72,17 @@ std::optional<RtlResult> LoopbackRig::measure (int timeoutMs)
     return tester->result;
 }
 
-bool LoopbackRig::holdNow()
+testing::AssertionResult LoopbackRig::holdNow()
 {
     device().holdAtSample (device().getSampleClock());
-    return TestEnvironment::waitUntil ([this]
-                                       { return device().isHeld(); },
-                                       5000);
+    return TestEnvironment::waitUntil ("the simulated stream to stand", [this]
+                                       { return device().isHeld(); });
 }
 
-bool LoopbackRig::advance (int numSamples)
+testing::AssertionResult LoopbackRig::advance (int numSamples)
 {
-    device().holdAtSample (device().getSampleClock() + numSamples);
-    return TestEnvironment::waitUntil ([this]
-                                       { return device().isHeld(); },
-                                       5000);
+    const auto target = device().getSampleClock() + numSamples;
+    device().holdAtSample (target);
+    return TestEnvironment::waitUntil ("the simulated stream to stand at sample " + juce::String (target), [this]
+                                       { return device().isHeld(); });
 }

@@ -5,6 +5,7 @@
 #include "engine/SweepTester.h"
 #include "support/EngineResults.h"
 #include "support/LogCapture.h"
+#include "support/TestEnvironment.h"
 
 #include <optional>
 
@@ -41,14 +42,16 @@ public:
     int getNumResults() const noexcept { return results->count(); }
     /** Runs the message loop until the engine has sent more change messages than before,
         or the time-out passes. */
-    bool waitForResult (int numResultsBefore, int timeoutMs = 20000);
+    testing::AssertionResult waitForResult (int numResultsBefore, int timeoutMs = TestEnvironment::defaultTimeoutMs);
+    /** Waits until no result is on its way (see EngineResults::waitUntilQuiet). */
+    testing::AssertionResult waitUntilQuiet() { return results->waitUntilQuiet(); }
     /** Starts a test and waits for its result; empty when none arrived in time. */
-    std::optional<RtlResult> measure (int timeoutMs = 20000);
+    std::optional<RtlResult> measure (int timeoutMs = TestEnvironment::defaultTimeoutMs);
 
     /** Holds the stream where it is now and waits until it stands. */
-    bool holdNow();
+    testing::AssertionResult holdNow();
     /** Lets the stream run for the given number of samples and waits until it stands again. */
-    bool advance (int numSamples);
+    testing::AssertionResult advance (int numSamples);
 
 private:
     LogCapture logCapture;

@@ -77,7 +77,7 @@ TEST_P (DeviceEventDuringTest, EndsTheTestWithAFlaggedRecord)
     ASSERT_TRUE (rig.engine().isRunning());
 
     eventCase.provoke (rig.device());
-    ASSERT_TRUE (rig.waitForResult (before, 5000));
+    ASSERT_TRUE (rig.waitForResult (before));
 
     const auto& r = rig.engine().result;
     expectNoAnalysis (r);
@@ -90,7 +90,7 @@ TEST_P (DeviceEventDuringTest, EndsTheTestWithAFlaggedRecord)
     EXPECT_TRUE (rig.log().getLines().contains (eventCase.logLine));
 
     // The test is over: no second record follows.
-    TestEnvironment::pumpMessages (150);
+    ASSERT_TRUE (rig.waitUntilQuiet());
     EXPECT_EQ (rig.getNumResults(), before + 1);
     EXPECT_FALSE (rig.engine().isRunning());
 }
@@ -108,15 +108,14 @@ TEST (MeasurementCycle, EventsOutsideATestOnlyLog)
     rig.device().requestRestart();
     rig.device().requestStop();
 
-    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
-                                             { return rig.log().getLines().contains ("RTL: Audio Device stopped"); },
-                                             5000));
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the line \"RTL: Audio Device stopped\"", [&]
+                                             { return rig.log().getLines().contains ("RTL: Audio Device stopped"); }));
     const auto lines = rig.log().getLines();
     EXPECT_TRUE (lines.contains ("RTL: Audio Device error: Hiccup"));
     EXPECT_TRUE (lines.contains ("RTL: Audio Device about to start or restart"));
     EXPECT_EQ (rig.log().getLinesStartingWith ("RTL Measurement: ").size(), 0);
 
-    TestEnvironment::pumpMessages (100);
+    ASSERT_TRUE (rig.waitUntilQuiet());
     EXPECT_EQ (rig.getNumResults(), 0);
 }
 
@@ -198,13 +197,12 @@ TEST (MeasurementCycle, RestartOfADeviceThatIsThenClosedGivesARecordWithoutDevic
     const int before = rig.getNumResults();
     rig.engine().startMeasurement();
     rig.device().requestRestart();
-    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
-                                             { return ! rig.engine().isRunning(); },
-                                             5000));
+    ASSERT_TRUE (TestEnvironment::waitWithoutMessages ("the restart to end the test", [&]
+                                                       { return ! rig.engine().isRunning(); }));
 
     // The device goes away before the poll reports the restart.
     rig.manager().closeAudioDevice();
-    ASSERT_TRUE (rig.waitForResult (before, 5000));
+    ASSERT_TRUE (rig.waitForResult (before));
 
     const auto& r = rig.engine().result;
     expectNoAnalysis (r);
@@ -213,6 +211,32 @@ TEST (MeasurementCycle, RestartOfADeviceThatIsThenClosedGivesARecordWithoutDevic
     EXPECT_TRUE (r.deviceTypeName.isEmpty());
     EXPECT_EQ (r.bufferSizeSamples, 0);
     EXPECT_EQ (r.sampleRateHz, 48000.0);
+}
+
+TEST (MeasurementCycle, ATestStartedBeforeAnEarlierRestartWasReportedIsNotReportedAsRestarted)
+{
+    LoopbackRig rig;
+    ASSERT_EQ (rig.open (loopOf300()), "");
+
+    // A restart ends the first test; the second begins before the poll has reported it.
+    rig.engine().startMeasurement();
+    rig.device().requestRestart();
+    ASSERT_TRUE (TestEnvironment::waitWithoutMessages ("the restart to end the test", [&]
+                                                       { return ! rig.engine().isRunning(); }));
+    const int before = rig.getNumResults();
+    rig.engine().startMeasurement();
+
+    // A device error ends the second test while a poll is already under way.
+    rig.device().requestError ("Lost the clock");
+    ASSERT_TRUE (TestEnvironment::waitWithoutMessages ("the error to end the test", [&]
+                                                       { return ! rig.engine().isRunning(); }));
+    rig.engine().timerCallback();
+
+    ASSERT_TRUE (rig.waitForResult (before));
+    ASSERT_TRUE (rig.waitUntilQuiet());
+    EXPECT_EQ (rig.getNumResults(), before + 1);
+    EXPECT_TRUE (rig.engine().result.deviceError);
+    EXPECT_FALSE (rig.engine().result.deviceRestarted);
 }
 
 TEST (MeasurementCycle, StartWithoutAnyDeviceIsRefusedAtOnce)
@@ -225,7 +249,7 @@ TEST (MeasurementCycle, StartWithoutAnyDeviceIsRefusedAtOnce)
 
     engine.startMeasurement();
     EXPECT_FALSE (engine.isRunning());
-    ASSERT_TRUE (results.waitForMoreThan (0, 1000));
+    ASSERT_TRUE (results.waitForMoreThan (0));
 
     const auto& r = engine.result;
     expectNoAnalysis (r);
@@ -234,7 +258,7 @@ TEST (MeasurementCycle, StartWithoutAnyDeviceIsRefusedAtOnce)
     EXPECT_TRUE (r.deviceName.isEmpty());
     EXPECT_EQ (log.getLinesStartingWith ("RTL Measurement: RTL: Test not started").size(), 1);
 
-    TestEnvironment::pumpMessages (120);
+    ASSERT_TRUE (results.waitUntilQuiet());
     EXPECT_EQ (results.count(), 1);
 }
 
@@ -258,6 +282,16 @@ TEST (MeasurementCycle, IdleEngineWritesSilence)
 
 TEST (MeasurementCycle, EngineLeavesTheDeviceManagerWhenDestroyedDuringATest)
 {
+    /** Another callback of the device manager, which counts what reaches it. */
+    struct Probe final : public juce::AudioIODeviceCallback
+    {
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int, const juce::AudioIODeviceCallbackContext&) override { ++blocks; }
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override { ++starts; }
+        void audioDeviceStopped() override {}
+
+        std::atomic<int> blocks { 0 }, starts { 0 };
+    };
+
     LoopbackRig rig;
     ASSERT_EQ (rig.open (loopOf300()), "");
 
@@ -268,10 +302,21 @@ TEST (MeasurementCycle, EngineLeavesTheDeviceManagerWhenDestroyedDuringATest)
     rig.device().holdAtSample (-1);
     engine = nullptr;
 
-    // The device keeps delivering blocks and change messages with nobody to reach.
-    TestEnvironment::pumpMessages (100);
+    Probe probe;
+    rig.manager().addAudioCallback (&probe);
+    const auto linesBefore = rig.log().getLines();
+
+    // The device keeps delivering blocks, a restart and change messages with nobody to reach.
+    const int blocksBefore = probe.blocks;
+    ASSERT_TRUE (TestEnvironment::waitUntil ("more blocks from the device", [&]
+                                             { return probe.blocks > blocksBefore + 10; }));
+    const int startsBefore = probe.starts;
     rig.device().requestRestart();
-    TestEnvironment::pumpMessages (50);
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the device's restart", [&]
+                                             { return probe.starts > startsBefore; }));
     rig.manager().sendChangeMessage();
-    TestEnvironment::pumpMessages (50);
+    ASSERT_TRUE (TestEnvironment::runPostedMessages());
+
+    EXPECT_EQ (rig.log().getLines(), linesBefore);
+    rig.manager().removeAudioCallback (&probe);
 }

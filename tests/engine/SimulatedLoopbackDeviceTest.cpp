@@ -104,9 +104,8 @@ TEST_P (LoopImpulse, ReturnsAnImpulseAfterOneBufferAndTheDelay)
 
     ImpulseProbe probe;
     device->start (&probe);
-    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
-                                             { return probe.recorded == recordLength; },
-                                             5000));
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the whole impulse response recorded", [&]
+                                             { return probe.recorded == recordLength; }));
     device->close();
 
     const auto [index, value] = probe.loudestSample (1);
@@ -173,9 +172,18 @@ TEST (SimulatedLoopbackDevice, MeasuresAtRealTimePace)
 
     LoopbackRig rig;
     ASSERT_EQ (rig.open (setup), "");
-    const auto result = rig.measure (5000);
+    const auto clockBefore = rig.device().getSampleClock();
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+    const auto result = rig.measure();
+    const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - startMs;
     ASSERT_TRUE (result.has_value());
     EXPECT_EQ (result->latencySamples, 356);
     EXPECT_TRUE (result->validMeasurement);
     EXPECT_FALSE (result->suspectResult);
+
+    // At real-time pace the stream is never ahead of the clock (a busy machine only makes
+    // it later): all but the first block took their time.
+    const auto samplesPlayed = rig.device().getSampleClock() - clockBefore;
+    ASSERT_GT (samplesPlayed, setup.bufferSize);
+    EXPECT_GE (elapsedMs, (double) (samplesPlayed - 2 * setup.bufferSize) * 1000.0 / setup.sampleRate);
 }

@@ -1,3 +1,4 @@
+#include "support/AlertWindows.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
@@ -12,26 +13,18 @@
 
 namespace
 {
-juce::Array<juce::AlertWindow*> warningBoxes()
+const juce::String warningTitle { "Tamberlo" };
+
+/** The Windows-Audio warnings open now. */
+int countWarnings()
 {
-    juce::Array<juce::AlertWindow*> boxes;
+    int count = 0;
 
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            if (box->getName() == "Tamberlo")
-                boxes.add (box);
+    for (const auto& box : AlertWindows::findOpen())
+        if (box.title == warningTitle)
+            ++count;
 
-    return boxes;
-}
-
-void dismissWarningBoxes()
-{
-    for (auto* box : warningBoxes())
-        box->exitModalState (0);
-
-    TestEnvironment::waitUntil ([]
-                                { return warningBoxes().isEmpty(); },
-                                2000);
+    return count;
 }
 
 /** An engine on a device manager whose only device type bears the given name. */
@@ -56,9 +49,10 @@ struct DeviceTypeRig
     ~DeviceTypeRig()
     {
         manager.closeAudioDevice();
-        dismissWarningBoxes();
+        AlertWindows::closeAll();
     }
 
+    /** Opens the device; its change message reaches the engine once messages run. */
     void openDevice()
     {
         juce::AudioDeviceManager::AudioDeviceSetup setup;
@@ -66,7 +60,6 @@ struct DeviceTypeRig
         setup.inputChannels = setup.outputChannels = 1;
         setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
         EXPECT_EQ (manager.setAudioDeviceSetup (setup, true), "");
-        TestEnvironment::pumpMessages (50);
     }
 
     LogCapture log;
@@ -81,21 +74,20 @@ TEST (WindowsAudioWarning, ShownOnceWhenAWindowsDeviceIsCurrent)
 
     // No current device yet: nothing is shown, and the warning stays pending.
     rig.manager.sendChangeMessage();
-    TestEnvironment::pumpMessages (50);
-    EXPECT_TRUE (warningBoxes().isEmpty());
+    ASSERT_TRUE (TestEnvironment::runPostedMessages());
+    EXPECT_EQ (countWarnings(), 0);
 
     rig.openDevice();
-    ASSERT_TRUE (TestEnvironment::waitUntil ([]
-                                             { return warningBoxes().size() == 1; },
-                                             2000));
-    dismissWarningBoxes();
+    ASSERT_TRUE (TestEnvironment::runPostedMessages());
+    EXPECT_EQ (countWarnings(), 1);
+    AlertWindows::closeAll();
 
     // Further changes of the same run stay silent.
     rig.manager.closeAudioDevice();
     rig.openDevice();
     rig.manager.sendChangeMessage();
-    TestEnvironment::pumpMessages (100);
-    EXPECT_TRUE (warningBoxes().isEmpty());
+    ASSERT_TRUE (TestEnvironment::runPostedMessages());
+    EXPECT_EQ (countWarnings(), 0);
 }
 
 TEST (WindowsAudioWarning, OnlyForTypesNamedWindows)
@@ -116,8 +108,8 @@ TEST (WindowsAudioWarning, OnlyForTypesNamedWindows)
         SCOPED_TRACE (typeCase.typeName);
         DeviceTypeRig rig (typeCase.typeName);
         rig.openDevice();
-        TestEnvironment::pumpMessages (50);
-        EXPECT_EQ (warningBoxes().size(), typeCase.warns ? 1 : 0);
+        ASSERT_TRUE (TestEnvironment::runPostedMessages());
+        EXPECT_EQ (countWarnings(), typeCase.warns ? 1 : 0);
     }
 }
 
@@ -125,10 +117,13 @@ TEST (WindowsAudioWarning, OtherBroadcastersChangeNothing)
 {
     DeviceTypeRig rig ("Windows Audio");
     rig.openDevice();
-    dismissWarningBoxes();
 
+    // A Windows device is current and the warning is due, but the news comes from elsewhere.
     juce::ChangeBroadcaster other;
     rig.engine.changeListenerCallback (&other);
-    TestEnvironment::pumpMessages (50);
-    EXPECT_TRUE (warningBoxes().isEmpty());
+    EXPECT_EQ (countWarnings(), 0);
+
+    // The device manager's own message brings it.
+    ASSERT_TRUE (TestEnvironment::runPostedMessages());
+    EXPECT_EQ (countWarnings(), 1);
 }

@@ -83,14 +83,13 @@ TEST_P (JackLoop, MeasuresTheAddedDelayPlusOnePeriod)
     // JUCE's JACK device plays only through ports that are connected, and follows every
     // change of connections later, on the message thread, by restarting: let it settle on
     // the loop before the engine joins, so that no restart cuts a test short.
-    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the JACK device to play and record through the loop's ports only", [&]
                                              {
                                                  auto* device = manager.getCurrentAudioDevice();
                                                  return device != nullptr
                                                         && device->getActiveInputChannels() == juce::BigInteger (1)
-                                                        && device->getActiveOutputChannels() == juce::BigInteger (1); },
-                                             5000));
-    TestEnvironment::pumpMessages (200);
+                                                        && device->getActiveOutputChannels() == juce::BigInteger (1); }));
+    ASSERT_TRUE (TestEnvironment::runPostedMessages());
 
     {
         SweepTester engine (manager);
@@ -100,7 +99,7 @@ TEST_P (JackLoop, MeasuresTheAddedDelayPlusOnePeriod)
         std::optional<RtlResult> result;
 
         for (int attempt = 0; attempt < maxMeasurements && (! result.has_value() || result->xRunOccurred); ++attempt)
-            result = results.measure (10000);
+            result = results.measure();
 
         ASSERT_TRUE (result.has_value());
         EXPECT_FALSE (result->xRunOccurred);

@@ -2,6 +2,7 @@
 #include "support/AlertWindows.h"
 #include "support/AppProcess.h"
 #include "support/ChildProcesses.h"
+#include "support/DeviceSelectorWait.h"
 #include "support/TestEnvironment.h"
 #include "tests/jack/JackServer.h"
 #include "ui/MainComponent.h"
@@ -27,14 +28,13 @@ TEST (ProgramOnJack, OpensTheJackDeviceAtStartAndQuitsCleanly)
     {
         AppProcess app (TestEnvironment::getHome().getChildFile ("jack-start"));
         ASSERT_TRUE (app.start());
-        EXPECT_TRUE (TestEnvironment::waitUntil (programPortsExist, 15000));
+        EXPECT_TRUE (TestEnvironment::waitUntil ("the program's JACK ports", programPortsExist));
         app.requestQuit();
         EXPECT_EQ (app.waitForExit (20000), 0) << app.getOutput();
     }
 
-    EXPECT_TRUE (TestEnvironment::waitUntil ([]
-                                             { return ! programPortsExist(); },
-                                             5000));
+    EXPECT_TRUE (TestEnvironment::waitUntil ("the program's JACK ports to go", []
+                                             { return ! programPortsExist(); }));
 
     for (auto delayMs : { 50, 500, 2000 })
     {
@@ -42,9 +42,7 @@ TEST (ProgramOnJack, OpensTheJackDeviceAtStartAndQuitsCleanly)
         auto home = TestEnvironment::getHome().getChildFile ("jack-quit-" + juce::String (delayMs));
         AppProcess app (home);
         ASSERT_TRUE (app.start());
-        ASSERT_TRUE (TestEnvironment::waitUntil ([&]
-                                                 { return app.getDebugLog().loadFileAsString().contains ("Log started: "); },
-                                                 15000));
+        ASSERT_TRUE (app.waitForLogLine ("Log started: "));
         juce::Thread::sleep (delayMs);
         app.requestQuit();
         EXPECT_EQ (app.waitForExit (20000), 0) << app.getOutput();
@@ -63,19 +61,17 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
     TamberloApplication app;
     app.initialise ({});
     auto& tab = app.mainWindow->mainComponent->mainTab;
-    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
-                                             { return tab.deviceSelector != nullptr; },
-                                             15000));
+    ASSERT_TRUE (waitForDeviceSelector (tab));
     // A machine with a sound card opens that first.
     if (app.deviceManager.getCurrentAudioDeviceType() != "JACK")
         app.deviceManager.setCurrentAudioDeviceType ("JACK", true);
     ASSERT_EQ (app.deviceManager.getCurrentAudioDeviceType(), "JACK");
 
-    // Only the loop may feed the input; JUCE restarts the device when its connections
-    // change, so let it settle before measuring.
+    // Only the loop may feed the input. JUCE restarts the device when the set of connected
+    // ports changes, later and not always (two changes may cancel out), so no state marks the
+    // end; a test that a restart cuts short is measured again below.
     ASSERT_TRUE (server.disconnect ("system:capture_1", "Tamberlo:in_1"));
     ASSERT_TRUE (server.connect ("Tamberlo:out_1", "Tamberlo:in_1"));
-    TestEnvironment::pumpMessages (500);
 
     // Without real-time scheduling the dummy server may glitch now and then: only a
     // glitch is measured again.
@@ -85,9 +81,8 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
         AlertWindows::closeAll();
         tab.measureButton->onClick();
         ASSERT_FALSE (tab.measureButton->isEnabled());
-        ASSERT_TRUE (TestEnvironment::waitUntil ([&]
-                                                 { return tab.measureButton->isEnabled(); },
-                                                 15000));
+        ASSERT_TRUE (TestEnvironment::waitUntil ("the result to enable the button again", [&]
+                                                 { return tab.measureButton->isEnabled(); }));
         result = tab.currentResult;
     }
 

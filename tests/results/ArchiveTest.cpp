@@ -1,6 +1,7 @@
 #include "ResultsTestSupport.h"
 #include "results/LogTableData.h"
 #include "results/UnreadableArchive.h"
+#include "support/UnprivilegedRun.h"
 
 #include <gtest/gtest.h>
 
@@ -355,7 +356,10 @@ TEST_F (Archive, NothingToKeepWhenTheArchiveIsGoneOrEmpty)
 TEST_F (Archive, AnArchiveThatCannotBeKeptAsideIsNotReplaced)
 {
     if (::geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not stop the superuser";
+    {
+        EXPECT_TRUE (runThisTestAsNobody());
+        return;
+    }
 
     const CapturedLog log;
     folder.archive().replaceWithText ("history");

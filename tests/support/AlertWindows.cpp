@@ -1,5 +1,7 @@
 #include "support/AlertWindows.h"
 
+#include "support/TestEnvironment.h"
+
 namespace AlertWindows
 {
 namespace
@@ -53,7 +55,8 @@ void closeAll()
     for (auto* window : openWindows())
         window->exitModalState (0);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (TestEnvironment::waitUntil ("every alert window to close", []
+                                             { return openWindows().empty(); }));
 }
 
 Answerer::Answerer (int buttonResult) : result (buttonResult)

@@ -19,7 +19,8 @@ std::vector<Box> findOpen();
     window is open or it has no such button. The window closes once messages have run. */
 bool pressButton (const juce::String& buttonText);
 
-/** Closes every open alert window as if its last button had been pressed. */
+/** Closes every open alert window as if its last button had been pressed, and waits
+    until they are gone. */
 void closeAll();
 
 /** Answers the next alert window that comes up (a synchronous one included, whose modal

@@ -1,6 +1,7 @@
 #include "support/AppProcess.h"
 
 #include "support/ChildProcesses.h"
+#include "support/X11Windows.h"
 
 #include <csignal>
 
@@ -68,6 +69,23 @@ int AppProcess::waitForExit (int timeoutMilliseconds)
     exitStatus = exitCode >= 0 && exitCode < 128 ? exitCode : -1;
     pid = -1;
     return exitStatus;
+}
+
+testing::AssertionResult AppProcess::waitForLogLine (const juce::String& text, int timeoutMilliseconds) const
+{
+    return TestEnvironment::waitUntil (
+        "the line \"" + text + "\" in " + getDebugLog().getFullPathName(),
+        [&]
+        { return getDebugLog().loadFileAsString().contains (text); },
+        timeoutMilliseconds);
+}
+
+std::optional<juce::Rectangle<int>> AppProcess::findShownWindow() const
+{
+    if (pid <= 0)
+        return std::nullopt;
+
+    return X11Windows::findShownWindowOf (pid);
 }
 
 juce::String AppProcess::getOutput() const { return outputFile.loadFileAsString(); }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "support/TestEnvironment.h"
+
+#include <optional>
 
 #include <sys/types.h>
 
@@ -26,6 +28,15 @@ public:
     int waitForExit (int timeoutMilliseconds);
 
     bool isRunning();
+
+    /** The process id while the program runs. */
+    pid_t getProcessId() const noexcept { return pid; }
+
+    /** Waits until the program's debug log holds a line that contains the text. */
+    testing::AssertionResult waitForLogLine (const juce::String& text, int timeoutMilliseconds = TestEnvironment::defaultTimeoutMs) const;
+
+    /** The bounds of the program's window once it is shown. */
+    std::optional<juce::Rectangle<int>> findShownWindow() const;
 
     /** What the program wrote to stdout and stderr. */
     juce::String getOutput() const;

@@ -12,11 +12,23 @@ EngineResults::~EngineResults()
     engine.removeChangeListener (this);
 }
 
-bool EngineResults::waitForMoreThan (int numResultsBefore, int timeoutMs)
+testing::AssertionResult EngineResults::waitForMoreThan (int numResultsBefore, int timeoutMs)
 {
-    return TestEnvironment::waitUntil ([&]
-                                       { return numResults > numResultsBefore; },
-                                       timeoutMs);
+    return TestEnvironment::waitUntil (
+        "more than " + juce::String (numResultsBefore) + " results from the engine",
+        [&]
+        { return numResults > numResultsBefore; },
+        timeoutMs);
+}
+
+testing::AssertionResult EngineResults::waitUntilQuiet()
+{
+    if (auto polled = TestEnvironment::waitUntil ("the engine's poll to stop", [this]
+                                                  { return ! engine.isTimerRunning(); });
+        ! polled)
+        return polled;
+
+    return TestEnvironment::runPostedMessages();
 }
 
 std::optional<RtlResult> EngineResults::measure (int timeoutMs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SweepTester.h"
+#include "support/TestEnvironment.h"
 
 #include <optional>
 
@@ -16,10 +17,14 @@ public:
 
     /** Runs the message loop until the engine has sent more than the given number of
         change messages, or the time-out passes. */
-    bool waitForMoreThan (int numResultsBefore, int timeoutMs);
+    testing::AssertionResult waitForMoreThan (int numResultsBefore, int timeoutMs = TestEnvironment::defaultTimeoutMs);
+
+    /** Waits until the engine polls no more and every message posted so far has been
+        handled: from then on no result is on its way unless something new happens. */
+    testing::AssertionResult waitUntilQuiet();
 
     /** Starts a test and waits for its result; empty when none arrived in time. */
-    std::optional<RtlResult> measure (int timeoutMs);
+    std::optional<RtlResult> measure (int timeoutMs = TestEnvironment::defaultTimeoutMs);
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

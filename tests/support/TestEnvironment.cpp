@@ -4,26 +4,63 @@
 
 namespace
 {
-juce::File temporaryHome;
+juce::File programHome;
+juce::File currentHome;
 
 // JUCE installs its X error handlers only for something that looks like an application.
 juce::JUCEApplicationBase* createNoApplication() { return nullptr; }
+
+juce::File makeTemporaryFolder()
+{
+    char pattern[] = "/tmp/tamberlo-test-home-XXXXXX";
+    const auto* folder = ::mkdtemp (pattern);
+
+    if (folder == nullptr)
+    {
+        ADD_FAILURE() << "could not make a temporary folder in /tmp";
+        return {};
+    }
+
+    return juce::File (juce::CharPointer_UTF8 (folder));
+}
+
+/** Points HOME and XDG_CONFIG_HOME into the folder, where the program's data folder then lies. */
+void useAsHome (const juce::File& home)
+{
+    currentHome = home;
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    home.getChildFile (".config").createDirectory();
+}
+
+/** Gives every test an empty HOME of its own, whatever ran before it in the same process. */
+class FreshHomePerTest final : public testing::EmptyTestEventListener
+{
+    void OnTestStart (const testing::TestInfo&) override { useAsHome (makeTemporaryFolder()); }
+
+    void OnTestEnd (const testing::TestInfo&) override
+    {
+        const auto finished = currentHome;
+        useAsHome (programHome);
+        finished.deleteRecursively();
+    }
+};
 } // namespace
 
 TestEnvironment::TestEnvironment() = default;
 TestEnvironment::~TestEnvironment() = default;
 
+void TestEnvironment::install()
+{
+    testing::AddGlobalTestEnvironment (new TestEnvironment());
+    testing::UnitTest::GetInstance()->listeners().Append (new FreshHomePerTest());
+}
+
 void TestEnvironment::SetUp()
 {
-    char pattern[] = "/tmp/tamberlo-test-home-XXXXXX";
-
-    if (auto* folder = ::mkdtemp (pattern))
-        temporaryHome = juce::File (juce::CharPointer_UTF8 (folder));
-
-    jassert (temporaryHome.isDirectory());
-    ::setenv ("HOME", temporaryHome.getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_CONFIG_HOME", temporaryHome.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    temporaryHome.getChildFile (".config").createDirectory();
+    // What runs outside a test (JUCE's start and end) has a temporary HOME too.
+    programHome = makeTemporaryFolder();
+    useAsHome (programHome);
 
     juce::JUCEApplicationBase::createInstance = &createNoApplication;
     juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
@@ -32,27 +69,54 @@ void TestEnvironment::SetUp()
 void TestEnvironment::TearDown()
 {
     juceInitialiser = nullptr;
-    temporaryHome.deleteRecursively();
+    programHome.deleteRecursively();
 }
 
-juce::File TestEnvironment::getHome() { return temporaryHome; }
+juce::File TestEnvironment::getHome() { return currentHome; }
 
-void TestEnvironment::pumpMessages (int milliseconds)
+namespace
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-bool TestEnvironment::waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+testing::AssertionResult waitPolling (const juce::String& whatIsAwaited,
+                                      const std::function<bool()>& condition,
+                                      int timeoutMilliseconds,
+                                      const std::function<void()>& pause)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    const auto start = juce::Time::getMillisecondCounter();
 
     while (! condition())
     {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-            return false;
+        if (juce::Time::getMillisecondCounter() - start >= (juce::uint32) timeoutMilliseconds)
+            return testing::AssertionFailure() << "gave up after " << timeoutMilliseconds
+                                               << " ms waiting for " << whatIsAwaited;
 
-        pumpMessages (5);
+        pause();
     }
 
-    return true;
+    return testing::AssertionSuccess();
+}
+} // namespace
+
+testing::AssertionResult TestEnvironment::waitUntil (const juce::String& whatIsAwaited,
+                                                     const std::function<bool()>& condition,
+                                                     int timeoutMilliseconds)
+{
+    return waitPolling (whatIsAwaited, condition, timeoutMilliseconds, []
+                        { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); });
+}
+
+testing::AssertionResult TestEnvironment::waitWithoutMessages (const juce::String& whatIsAwaited,
+                                                               const std::function<bool()>& condition,
+                                                               int timeoutMilliseconds)
+{
+    return waitPolling (whatIsAwaited, condition, timeoutMilliseconds, []
+                        { juce::Thread::sleep (1); });
+}
+
+testing::AssertionResult TestEnvironment::runPostedMessages()
+{
+    auto handled = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([handled]
+                                     { *handled = true; });
+    return waitUntil ("the messages posted before to be handled", [handled]
+                      { return handled->load(); });
 }

@@ -8,26 +8,42 @@
 
 #include <functional>
 
-/** The JUCE environment of a test program: a temporary HOME (so no test touches a real
-    user's files), JUCE's GUI support, and helpers to let the message loop run. */
+/** The JUCE environment of a test program: JUCE's GUI support, a fresh temporary HOME for
+    every test (so no test touches a real user's files or sees what an earlier test left),
+    and bounded waits for a state while the message loop runs. */
 class TestEnvironment final : public testing::Environment
 {
 public:
+    /** Long enough for a loaded machine; a wait that succeeds ends as soon as its state holds. */
+    static constexpr int defaultTimeoutMs = 30000;
+
     TestEnvironment();
     ~TestEnvironment() override;
+
+    /** Installs the environment and the listener that gives each test its own HOME. */
+    static void install();
 
     void SetUp() override;
     void TearDown() override;
 
-    /** The temporary folder that HOME points to for this test program. */
+    /** The temporary folder that HOME and XDG_CONFIG_HOME's parent point to: the running
+        test's own, made empty when it started. */
     static juce::File getHome();
 
-    /** Runs the message loop for the given time. */
-    static void pumpMessages (int milliseconds);
+    /** Runs the message loop until the condition holds. When the time-out passes first, the
+        failure names what was awaited. */
+    static testing::AssertionResult waitUntil (const juce::String& whatIsAwaited,
+                                               const std::function<bool()>& condition,
+                                               int timeoutMilliseconds = defaultTimeoutMs);
 
-    /** Runs the message loop until the condition holds or the time-out passes;
-        returns whether the condition held. */
-    static bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds);
+    /** Waits for a state that other threads bring about, without running the message loop:
+        nothing that waits for the message thread (timers, posted messages) happens meanwhile. */
+    static testing::AssertionResult waitWithoutMessages (const juce::String& whatIsAwaited,
+                                                         const std::function<bool()>& condition,
+                                                         int timeoutMilliseconds = defaultTimeoutMs);
+
+    /** Runs the message loop until every message posted before this call has been handled. */
+    static testing::AssertionResult runPostedMessages();
 
 private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;

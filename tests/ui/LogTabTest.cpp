@@ -43,13 +43,12 @@ public:
     juce::StringArray waitForArguments (int count) const
     {
         juce::StringArray lines;
-        TestEnvironment::waitUntil ([&]
-                                    {
-                                        lines.clearQuick();
-                                        lines.addLines (record.loadFileAsString());
-                                        lines.removeEmptyStrings();
-                                        return lines.size() >= count; },
-                                    5000);
+        EXPECT_TRUE (TestEnvironment::waitUntil (juce::String (count) + " paths given to the opener", [&]
+                                                 {
+                                                     lines.clearQuick();
+                                                     lines.addLines (record.loadFileAsString());
+                                                     lines.removeEmptyStrings();
+                                                     return lines.size() >= count; }));
         return lines;
     }
 
@@ -100,7 +99,7 @@ TEST_F (LogTabTest, CopyGivesTheCsvTextWithLineFeeds)
     tab.addResult (makeResult ("b", 2000));
 
     tab.copyButton->triggerClick();
-    TestEnvironment::pumpMessages (30);
+    ASSERT_TRUE (TestEnvironment::runPostedMessages());
 
     const auto clipboard = juce::SystemClipboard::getTextFromClipboard();
     EXPECT_EQ (clipboard, tab.tableData.getCsvText());
@@ -174,7 +173,7 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
     };
 
     // Let the table's first header update rewrite the archive before it is compared.
-    TestEnvironment::pumpMessages (100);
+    ASSERT_TRUE (TestEnvironment::runPostedMessages());
     const auto archiveBefore = archive.loadFileAsString();
     const auto measurementsBefore = measurementsLog.loadFileAsString();
     const auto debugBefore = debugLog.loadFileAsString();
@@ -184,11 +183,9 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
         SCOPED_TRACE (action.title);
         AlertWindows::Answerer cancel (0);
         action.button->triggerClick();
-        TestEnvironment::waitUntil ([&]
-                                    { return cancel.hasAnswered(); },
-                                    5000);
-        TestEnvironment::pumpMessages (30);
-        ASSERT_TRUE (cancel.hasAnswered());
+        ASSERT_TRUE (TestEnvironment::waitUntil ("the question to be answered", [&]
+                                                 { return cancel.hasAnswered(); }));
+        ASSERT_TRUE (TestEnvironment::runPostedMessages());
         EXPECT_EQ (cancel.getAnsweredBox().title, action.title);
         EXPECT_EQ (cancel.getAnsweredBox().message, action.message);
         EXPECT_EQ (cancel.getAnsweredBox().icon, juce::MessageBoxIconType::WarningIcon);
@@ -203,10 +200,9 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
     {
         AlertWindows::Answerer ok (1);
         action.button->triggerClick();
-        TestEnvironment::waitUntil ([&]
-                                    { return ok.hasAnswered(); },
-                                    5000);
-        TestEnvironment::pumpMessages (30);
+        ASSERT_TRUE (TestEnvironment::waitUntil ("the question to be answered", [&]
+                                                 { return ok.hasAnswered(); }));
+        ASSERT_TRUE (TestEnvironment::runPostedMessages());
     }
 
     EXPECT_EQ (tab.tableData.getNumRows(), 0);
@@ -279,11 +275,13 @@ TEST_F (LogTabTest, OpenActionsPassThePathAsOneArgument)
     EXPECT_EQ (opened[3], odd.getFullPathName());
     EXPECT_FALSE (marker.exists());
 
-    // A file deleted from outside is not opened.
+    // A file deleted from outside is not opened: the next path opened follows the last one.
     tab.resultsLogger->getLogFile().deleteFile();
     tab.openResultsFile();
-    juce::Thread::sleep (200);
-    EXPECT_EQ (opener.waitForArguments (4).size(), 4);
+    tab.openLogFolder();
+    opened = opener.waitForArguments (5);
+    EXPECT_EQ (opened.size(), 5);
+    EXPECT_EQ (opened[4], tab.resultsLogger->getLogFile().getParentDirectory().getFullPathName());
 }
 
 TEST_F (LogTabTest, LayoutAt800By600)
@@ -352,7 +350,7 @@ TEST (ResultWarning, OnlyTheFirstProblemByPrecedenceGivesABox)
 
     ResultWarning::showFor (measuredLevels);
     ResultWarning::showFor (valid);
-    TestEnvironment::pumpMessages (50);
+    ASSERT_TRUE (TestEnvironment::runPostedMessages());
     const auto boxes = AlertWindows::findOpen();
     ASSERT_EQ (boxes.size(), 1u);
     EXPECT_EQ (boxes[0].title, "Couldn't reliably detect test signal");

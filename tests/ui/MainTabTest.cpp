@@ -15,7 +15,7 @@ protected:
     static void click (juce::Button& button)
     {
         button.triggerClick();
-        TestEnvironment::pumpMessages (30);
+        EXPECT_TRUE (TestEnvironment::runPostedMessages());
     }
 
     TamberloApplication app;
@@ -51,13 +51,20 @@ TEST_F (MainTabWithoutDevice, WaitsUntilTheDeviceSelectorExists)
 TEST_F (MainTabWithoutDevice, MeasureDoesNothingAndTheDeviceButtonsWarn)
 {
     tab.createDeviceSelector();
-    tab.resultPanel->showResult ({}, {}, false);
-    const auto before = tab.resultPanel->sampleRateLabel.getText();
+    // A result on show, which a measurement would clear.
+    RtlResult shown;
+    shown.sampleRateHz = 48000.0;
+    shown.latencySamples = 300;
+    shown.validMeasurement = true;
+    tab.resultPanel->showResult (shown, {}, false);
+    ASSERT_EQ (tab.resultPanel->sampleRateLabel.getText(), "48.0");
+    ASSERT_EQ (tab.resultPanel->rtlSamplesLabel.getText(), "300");
 
     click (*tab.measureButton);
     EXPECT_EQ (tab.busyOverlay->getParentComponent(), nullptr);
     EXPECT_TRUE (tab.measureButton->isEnabled());
-    EXPECT_EQ (tab.resultPanel->sampleRateLabel.getText(), before);
+    EXPECT_EQ (tab.resultPanel->sampleRateLabel.getText(), "48.0");
+    EXPECT_EQ (tab.resultPanel->rtlSamplesLabel.getText(), "300");
     EXPECT_TRUE (AlertWindows::findOpen().empty());
 
     for (auto* button : { tab.nextSampleRateButton.get(), tab.nextBufferSizeButton.get() })

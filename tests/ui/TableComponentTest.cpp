@@ -45,7 +45,7 @@ protected:
     }
 
     /** Lets the header's asynchronous notifications arrive. */
-    static void settle() { TestEnvironment::pumpMessages (60); }
+    static void settle() { EXPECT_TRUE (TestEnvironment::runPostedMessages()); }
 
     juce::StringArray devicesInOrder() const
     {

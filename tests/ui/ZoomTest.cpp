@@ -18,7 +18,7 @@ protected:
     void click (juce::TextButton& button)
     {
         button.triggerClick();
-        TestEnvironment::pumpMessages (20);
+        EXPECT_TRUE (TestEnvironment::runPostedMessages());
     }
 
     void wheel (float deltaY, bool ctrl, bool inertial)

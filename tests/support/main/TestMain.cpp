@@ -5,6 +5,6 @@
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
-    testing::AddGlobalTestEnvironment (new TestEnvironment());
+    TestEnvironment::install();
     return RUN_ALL_TESTS();
 }

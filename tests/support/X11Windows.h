@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+#include <optional>
+
+#include <sys/types.h>
+
+/** Top-level windows on the X display, as another process shows them. */
+namespace X11Windows
+{
+/** The bounds of a shown top-level window that the process owns, if it has one. */
+std::optional<juce::Rectangle<int>> findShownWindowOf (pid_t processId);
+
+/** Sees the requests to maximise a window that programs send to the window manager (Xvfb
+    has none, so they change nothing else that could be seen). Only requests sent while the
+    watcher exists are seen: make it before the program starts. */
+class MaximiseRequests final
+{
+public:
+    MaximiseRequests();
+    ~MaximiseRequests();
+
+    /** Whether a window of the process has asked to be maximised. */
+    bool hasSeenOneFrom (pid_t processId);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+    juce::Array<unsigned long> maximisedWindows;
+
+    JUCE_DECLARE_NON_COPYABLE (MaximiseRequests)
+};
+} // namespace X11Windows
