@@ -63,6 +63,7 @@ TEST (Application, SecondStartEndsAtOnceAndLeavesTheLogUnchanged)
     const auto home = freshHome ("second-start");
     AppProcess first (home);
     ASSERT_TRUE (first.start());
+    // Once its audio device is open, the first instance has made every file it makes at start.
     ASSERT_TRUE (first.waitForLogLine (audioStartedLine));
     const auto logBefore = first.getDebugLog().loadFileAsString();
     const auto filesBefore = first.getDataFolder().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size();
