@@ -24,6 +24,30 @@ private:
     JUCE_DECLARE_NON_COPYABLE (DisplayConnection)
 };
 
+/** While it exists, X errors are ignored: a window of another program may go at any moment,
+    and Xlib's default handler would end this process. */
+class IgnoredErrors final
+{
+public:
+    explicit IgnoredErrors (::Display* connection) : display (connection), previous (XSetErrorHandler (&ignore)) {}
+
+    ~IgnoredErrors()
+    {
+        if (display != nullptr)
+            XSync (display, False);
+
+        XSetErrorHandler (previous);
+    }
+
+private:
+    static int ignore (::Display*, XErrorEvent*) { return 0; }
+
+    ::Display* display;
+    XErrorHandler previous;
+
+    JUCE_DECLARE_NON_COPYABLE (IgnoredErrors)
+};
+
 std::optional<long> processIdOf (::Display* display, Window window, Atom pidAtom)
 {
     Atom type = None;
@@ -53,6 +77,8 @@ std::optional<juce::Rectangle<int>> findShownWindowOf (pid_t processId)
 
     if (display.get() == nullptr)
         return std::nullopt;
+
+    const IgnoredErrors ignoredErrors (display.get());
 
     const auto pidAtom = XInternAtom (display.get(), "_NET_WM_PID", True);
 
@@ -97,6 +123,8 @@ MaximiseRequests::MaximiseRequests() : connection (std::make_unique<Connection>(
     if (display == nullptr)
         return;
 
+    const IgnoredErrors ignoredErrors (display);
+
     // Made now if no program has used them yet, so that a request can name them.
     connection->stateAtom = XInternAtom (display, "_NET_WM_STATE", False);
     connection->maximisedAtom = XInternAtom (display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
@@ -113,6 +141,8 @@ bool MaximiseRequests::hasSeenOneFrom (pid_t processId)
 
     if (display == nullptr)
         return false;
+
+    const IgnoredErrors ignoredErrors (display);
 
     while (XPending (display) > 0)
     {
