@@ -1,6 +1,7 @@
 #include "ResultsTestSupport.h"
 #include "results/LogTableData.h"
 #include "results/UnreadableArchive.h"
+#include "support/LogCapture.h"
 #include "support/UnprivilegedRun.h"
 
 #include <gtest/gtest.h>
@@ -57,18 +58,6 @@ void expectSameRecord (const RtlResult& a, const RtlResult& b)
     EXPECT_EQ (a.extendedMode, b.extendedMode);
     EXPECT_EQ (a.notes, b.notes);
 }
-
-/** Collects what the program writes to the debug log. */
-class CapturedLog final : public juce::Logger
-{
-public:
-    CapturedLog() { juce::Logger::setCurrentLogger (this); }
-    ~CapturedLog() override { juce::Logger::setCurrentLogger (nullptr); }
-
-    void logMessage (const juce::String& message) override { lines.add (message); }
-
-    juce::StringArray lines;
-};
 
 class Archive : public testing::Test
 {
@@ -268,7 +257,7 @@ TEST_F (Archive, MissingPartsStayUnloaded)
 
 TEST_F (Archive, EmptyFileGivesAnEmptyLogAndIsSimplyReplaced)
 {
-    const CapturedLog log;
+    const LogCapture log;
     const auto data = loadFrom ("");
     EXPECT_EQ (data->getNumRows(), 0);
 
@@ -276,7 +265,7 @@ TEST_F (Archive, EmptyFileGivesAnEmptyLogAndIsSimplyReplaced)
 
     EXPECT_EQ (folder.archive().loadFileAsString(), emptyArchive);
     EXPECT_TRUE (keptCopies().isEmpty());
-    EXPECT_TRUE (log.lines.isEmpty());
+    EXPECT_TRUE (log.getLines().isEmpty());
 }
 
 TEST_F (Archive, UnreadableFileIsKeptAsideBeforeTheFirstSaveReplacesIt)
@@ -292,7 +281,7 @@ TEST_F (Archive, UnreadableFileIsKeptAsideBeforeTheFirstSaveReplacesIt)
     for (const auto& damaged : unreadable)
     {
         SCOPED_TRACE (damaged);
-        const CapturedLog log;
+        const LogCapture log;
         const auto data = loadFrom (damaged);
         EXPECT_EQ (data->getNumRows(), 0);
         EXPECT_EQ (data->headerState, "");
@@ -308,8 +297,8 @@ TEST_F (Archive, UnreadableFileIsKeptAsideBeforeTheFirstSaveReplacesIt)
 
         EXPECT_EQ (LogTableData (folder.archive()).getNumRows(), 1) << "the new archive is complete";
 
-        ASSERT_EQ (log.lines.size(), 1);
-        EXPECT_TRUE (log.lines[0].contains (copies[0].getFullPathName()));
+        ASSERT_EQ (log.getLines().size(), 1);
+        EXPECT_TRUE (log.getLines()[0].contains (copies[0].getFullPathName()));
 
         data->clearRows();
         EXPECT_EQ (keptCopies().size(), 1) << "only the first save keeps a copy";
@@ -319,7 +308,7 @@ TEST_F (Archive, UnreadableFileIsKeptAsideBeforeTheFirstSaveReplacesIt)
 
 TEST_F (Archive, KeptCopiesNeverReplaceEarlierOnes)
 {
-    const CapturedLog log;
+    const LogCapture log;
     const auto when = juce::Time (2026, 11, 12, 14, 30, 5, 0, true);
 
     for (const char* text : { "first damage", "second damage", "third damage" })
@@ -338,19 +327,19 @@ TEST_F (Archive, KeptCopiesNeverReplaceEarlierOnes)
                "Log table data archive - unreadable, kept 2026-12-12 14-30-05 (2).xml: second damage|"
                "Log table data archive - unreadable, kept 2026-12-12 14-30-05 (3).xml: third damage|"
                "Log table data archive - unreadable, kept 2026-12-12 14-30-05.xml: first damage");
-    EXPECT_EQ (log.lines.size(), 3);
+    EXPECT_EQ (log.getLines().size(), 3);
 }
 
 TEST_F (Archive, NothingToKeepWhenTheArchiveIsGoneOrEmpty)
 {
-    const CapturedLog log;
+    const LogCapture log;
     EXPECT_TRUE (keepUnreadableArchiveAside (folder.archive(), juce::Time::getCurrentTime()));
 
     folder.archive().create();
     EXPECT_TRUE (keepUnreadableArchiveAside (folder.archive(), juce::Time::getCurrentTime()));
 
     EXPECT_TRUE (keptCopies().isEmpty());
-    EXPECT_TRUE (log.lines.isEmpty());
+    EXPECT_TRUE (log.getLines().isEmpty());
 }
 
 TEST_F (Archive, AnArchiveThatCannotBeKeptAsideIsNotReplaced)
@@ -361,7 +350,7 @@ TEST_F (Archive, AnArchiveThatCannotBeKeptAsideIsNotReplaced)
         return;
     }
 
-    const CapturedLog log;
+    const LogCapture log;
     folder.archive().replaceWithText ("history");
     ASSERT_EQ (::chmod (folder.archive().getFullPathName().toRawUTF8(), 0), 0);
 
@@ -371,5 +360,5 @@ TEST_F (Archive, AnArchiveThatCannotBeKeptAsideIsNotReplaced)
     ASSERT_EQ (::chmod (folder.archive().getFullPathName().toRawUTF8(), 0644), 0);
     EXPECT_EQ (folder.archive().loadFileAsString(), "history");
     EXPECT_TRUE (keptCopies().isEmpty());
-    EXPECT_EQ (log.lines.size(), 1);
+    EXPECT_EQ (log.getLines().size(), 1);
 }

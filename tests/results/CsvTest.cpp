@@ -37,14 +37,6 @@ juce::var readWithPythonCsv (const juce::File& file)
 class Csv : public testing::Test
 {
 protected:
-    RtlResult resultWithNote (const char* note, juce::int64 milliseconds)
-    {
-        RtlResult r;
-        r.dateTime = juce::Time (milliseconds);
-        r.notes = note;
-        return r;
-    }
-
     ScopedTimeZone utc { "UTC0" };
     ScratchFolder folder;
     LogTableData data { folder.archive() };
@@ -64,8 +56,8 @@ TEST_F (Csv, EmptyLogIsTheHeaderAlone)
 
 TEST_F (Csv, RowsFollowInTheCurrentOrderWithoutAFinalLineBreak)
 {
-    const auto older = resultWithNote ("older", 1000);
-    const auto newer = resultWithNote ("newer", 2000);
+    const RtlResult older = TestRecord (1000).notes ("older");
+    const RtlResult newer = TestRecord (2000).notes ("newer");
     data.addResult (older);
     data.addResult (newer);
 

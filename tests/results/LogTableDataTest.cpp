@@ -5,14 +5,6 @@
 
 namespace
 {
-RtlResult resultNamed (const char* note, juce::int64 milliseconds)
-{
-    RtlResult r;
-    r.dateTime = juce::Time (milliseconds);
-    r.notes = note;
-    return r;
-}
-
 /** A model with three rows, newest first, whose archive can be watched for rewrites. */
 class LogTableModel : public testing::Test
 {
@@ -22,7 +14,7 @@ protected:
         data.sortRows (0, false);
 
         for (auto [note, time] : { std::pair { "first", 1000 }, std::pair { "second", 2000 }, std::pair { "third", 3000 } })
-            data.addResult (resultNamed (note, time));
+            data.addResult (TestRecord (time).notes (note));
     }
 
     /** Removes the archive, so that its reappearance shows that the model saved. */
@@ -69,7 +61,7 @@ TEST (LogTableDataConstruction, DefaultArchiveLivesBesideTheLogs)
 TEST_F (LogTableModel, AddResultCopiesSortsAndSaves)
 {
     forgetArchive();
-    auto result = resultNamed ("newest", 4000);
+    RtlResult result = TestRecord (4000).notes ("newest");
     data.addResult (result);
     result.notes = "changed by the caller";
 

@@ -2,6 +2,7 @@
 
 #include "engine/RtlResult.h"
 #include "support/TestEnvironment.h"
+#include "support/TestRecord.h"
 
 #include <juce_core/juce_core.h>
 

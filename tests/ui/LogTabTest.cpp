@@ -3,26 +3,13 @@
 #include "core/DefaultApplication.h"
 #include "support/AlertWindows.h"
 #include "support/TestEnvironment.h"
+#include "support/TestRecord.h"
 #include "ui/ResultWarning.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-RtlResult makeResult (const juce::String& device, juce::int64 time, const juce::String& notes = {})
-{
-    RtlResult r;
-    r.dateTime = juce::Time (time);
-    r.deviceTypeName = "JACK";
-    r.deviceName = device;
-    r.sampleRateHz = 48000.0;
-    r.bufferSizeSamples = 256;
-    r.latencySamples = 300;
-    r.validMeasurement = true;
-    r.notes = notes;
-    return r;
-}
-
 /** A stand-in for xdg-open on PATH that records each argument it gets, one per line. */
 class FakeOpener
 {
@@ -79,7 +66,7 @@ TEST_F (LogTabTest, MeasurementsLogHoldsAnOpeningBlockAndHeaderPerStartAndOneLin
     {
         LogTab tab (model, appLog.get());
         header = tab.tableData.getCsvHeader();
-        tab.addResult (makeResult ("first", 1000));
+        tab.addResult (TestRecord (1000).device ("first").validMeasurement());
     }
 
     const auto text = measurementsLog.loadFileAsString();
@@ -96,8 +83,8 @@ TEST_F (LogTabTest, MeasurementsLogHoldsAnOpeningBlockAndHeaderPerStartAndOneLin
 TEST_F (LogTabTest, CopyGivesTheCsvTextWithLineFeeds)
 {
     LogTab tab (model, appLog.get());
-    tab.addResult (makeResult ("a", 1000));
-    tab.addResult (makeResult ("b", 2000));
+    tab.addResult (TestRecord (1000).device ("a").validMeasurement());
+    tab.addResult (TestRecord (2000).device ("b").validMeasurement());
 
     tab.copyButton->triggerClick();
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
@@ -112,7 +99,7 @@ TEST_F (LogTabTest, ExportWritesOneFilePerMinuteWithCrLfAndOpensIt)
 {
     FakeOpener opener;
     LogTab tab (model, appLog.get());
-    tab.addResult (makeResult ("a", 1000));
+    tab.addResult (TestRecord (1000).device ("a").validMeasurement());
     const auto folder = tab.resultsLogger->getLogFile().getParentDirectory();
 
     // Two exports in one minute; tried again when the minute turned in between.
@@ -120,7 +107,7 @@ TEST_F (LogTabTest, ExportWritesOneFilePerMinuteWithCrLfAndOpensIt)
     {
         const auto before = juce::Time::getCurrentTime().formatted ("Tamberlo Results %Y%m%d_%H%M.csv");
         tab.exportCsv();
-        tab.addResult (makeResult ("b", 2000));
+        tab.addResult (TestRecord (2000).device ("b").validMeasurement());
         tab.exportCsv();
         const auto after = juce::Time::getCurrentTime().formatted ("Tamberlo Results %Y%m%d_%H%M.csv");
 
@@ -158,7 +145,7 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
     appLog->logMessage ("a debug line");
 
     LogTab tab (model, appLog.get());
-    tab.addResult (makeResult ("a", 1000));
+    tab.addResult (TestRecord (1000).device ("a").validMeasurement());
     const auto measurementsLog = tab.resultsLogger->getLogFile();
     const auto debugLog = appLog->getLogFile();
 
@@ -213,8 +200,8 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
     EXPECT_EQ (debugLog.getSize(), 0);
 
     // The loggers go on writing into the emptied files.
-    tab.addResult (makeResult ("b", 2000));
-    EXPECT_EQ (measurementsLog.loadFileAsString(), tab.tableData.getCsvRow (makeResult ("b", 2000)) + "\r\n");
+    tab.addResult (TestRecord (2000).device ("b").validMeasurement());
+    EXPECT_EQ (measurementsLog.loadFileAsString(), tab.tableData.getCsvRow (TestRecord (2000).device ("b").validMeasurement()) + "\r\n");
     appLog->logMessage ("after the clear");
     EXPECT_EQ (debugLog.loadFileAsString(), "after the clear\r\n");
 }
@@ -302,7 +289,7 @@ TEST_F (LogTabTest, LayoutAt800By600)
 
 TEST (ResultWarning, OnlyTheFirstProblemByPrecedenceGivesABox)
 {
-    auto valid = makeResult ("d", 1000);
+    const RtlResult valid = TestRecord (1000).device ("d").validMeasurement();
 
     RtlResult glitchInvalid;
     glitchInvalid.xRunOccurred = true;

@@ -1,5 +1,6 @@
 #include "ui/TableComponent.h"
 #include "support/TestEnvironment.h"
+#include "support/TestRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@ constexpr int deviceId = 3;
 constexpr int bitsId = 7;
 constexpr int notesId = 31;
 
-RtlResult makeResult (const juce::String& device, juce::int64 time)
-{
-    RtlResult r;
-    r.dateTime = juce::Time (time);
-    r.deviceName = device;
-    return r;
-}
-
 /** A model over a temporary archive, and a view of it. */
 class TableTest : public testing::Test
 {
@@ -27,7 +20,7 @@ protected:
         archive.deleteFile();
         makeView();
         for (auto [device, time] : { std::pair { "b", 2000 }, { "c", 1000 }, { "a", 3000 } })
-            data->addResult (makeResult (device, time));
+            data->addResult (TestRecord (time).device (device));
         view->updateContent();
         settle();
     }
@@ -107,7 +100,7 @@ TEST_F (TableTest, ASavedLayoutAndSortSurviveARestart)
     EXPECT_EQ (devicesInOrder(), juce::StringArray ({ "a", "b", "c" }));
 
     // A new result is placed by the saved sort.
-    data->addResult (makeResult ("ab", 500));
+    data->addResult (TestRecord (500).device ("ab"));
     EXPECT_EQ (devicesInOrder(), juce::StringArray ({ "a", "ab", "b", "c" }));
 }
 
@@ -173,7 +166,7 @@ TEST_F (TableTest, AutoSizeFitsTheWidestTextWithinTheLimits)
 {
     EXPECT_EQ (view->getColumnAutoSizeWidth (bitsId), 50);
 
-    data->addResult (makeResult (juce::String::repeatedString ("W", 200), 4000));
+    data->addResult (TestRecord (4000).device (juce::String::repeatedString ("W", 200)));
     EXPECT_GT (view->getColumnAutoSizeWidth (deviceId), 400);
     view->cellDoubleClicked (0, deviceId, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, view.get(), view.get(), juce::Time(), {}, juce::Time(), 2, false));
     EXPECT_EQ (header().getColumnWidth (deviceId), 400);
