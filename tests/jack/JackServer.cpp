@@ -1,6 +1,7 @@
 #include "tests/jack/JackServer.h"
 
 #include "support/ChildProcesses.h"
+#include "support/TestEnvironment.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -74,11 +75,11 @@ bool JackServer::startDelayClient (int delaySamples)
 {
     delayClientPid = ChildProcesses::start ({ "jack_latent_client", juce::String (delaySamples) });
 
-    if (! waitForPort ("latent:output"))
-        return false;
-
-    // It connects itself to the system ports; only our loop may pass through it.
-    return disconnect ("system:capture_1", "latent:input")
+    // It connects itself to the system ports, a moment after its ports appear; only our loop
+    // may pass through it.
+    return waitForConnection ("system:capture_1", "latent:input")
+           && waitForConnection ("latent:output", "system:playback_1")
+           && disconnect ("system:capture_1", "latent:input")
            && disconnect ("latent:output", "system:playback_1");
 }
 
@@ -89,22 +90,25 @@ void JackServer::removeLeftoverSemaphores() const
         file.deleteFile();
 }
 
-bool JackServer::waitForPort (const juce::String& port)
+bool JackServer::waitForConnection (const juce::String& source, const juce::String& destination)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) toolTimeoutMs;
-
-    while (! hasPort (port))
-    {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-            return false;
-
-        juce::Thread::sleep (20);
-    }
-
-    return true;
+    return TestEnvironment::waitUntil ("the JACK connection " + source + " -> " + destination, [&]
+                                       { return isConnected (source, destination); });
 }
 
-bool JackServer::hasPort (const juce::String& port)
+bool JackServer::isConnected (const juce::String& source, const juce::String& destination)
 {
-    return juce::StringArray::fromLines (ChildProcesses::runAndRead ({ "jack_lsp", "-s", name }, toolTimeoutMs)).contains (port);
+    // jack_lsp -c lists each port, then each port it is connected to, indented.
+    const auto lines = juce::StringArray::fromLines (ChildProcesses::runAndRead ({ "jack_lsp", "-s", name, "-c" }, toolTimeoutMs));
+    bool inSource = false;
+
+    for (const auto& line : lines)
+    {
+        if (! line.startsWithChar (' '))
+            inSource = line == source;
+        else if (inSource && line.trim() == destination)
+            return true;
+    }
+
+    return false;
 }

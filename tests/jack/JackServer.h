@@ -30,8 +30,8 @@ public:
     bool startDelayClient (int delaySamples);
 
 private:
-    bool waitForPort (const juce::String& port);
-    bool hasPort (const juce::String& port);
+    bool waitForConnection (const juce::String& source, const juce::String& destination);
+    bool isConnected (const juce::String& source, const juce::String& destination);
     void removeLeftoverSemaphores() const;
 
     juce::String name;

@@ -67,11 +67,11 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
         app.deviceManager.setCurrentAudioDeviceType ("JACK", true);
     ASSERT_EQ (app.deviceManager.getCurrentAudioDeviceType(), "JACK");
 
-    // Only the loop may feed the input. JUCE restarts the device when the set of connected
-    // ports changes, later and not always (two changes may cancel out), so no state marks the
-    // end; a test that a restart cuts short is measured again below.
-    ASSERT_TRUE (server.disconnect ("system:capture_1", "Tamberlo:in_1"));
+    // Only the loop may feed the input. JUCE restarts the device, later, when the set of its
+    // connected ports changes: the loop is connected before the system's capture is taken
+    // away, so the input is never without a connection and no restart follows.
     ASSERT_TRUE (server.connect ("Tamberlo:out_1", "Tamberlo:in_1"));
+    ASSERT_TRUE (server.disconnect ("system:capture_1", "Tamberlo:in_1"));
 
     // Without real-time scheduling the dummy server may glitch now and then: only a
     // glitch is measured again.
