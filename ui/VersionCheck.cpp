@@ -1,55 +1,17 @@
 #include "ui/VersionCheck.h"
 
-#include <limits>
+#include "results/LeadingNumber.h"
 
 namespace VersionCheck
 {
-namespace
-{
-bool isSpaceAsAtoiSkipsIt (juce::juce_wchar c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool isDecimalDigit (juce::juce_wchar c) noexcept
-{
-    return c >= '0' && c <= '9';
-}
-
-/** The number at the start of a text, as atoi reads it, but held to the range of int
-    where atoi's result would be undefined. */
-int readLeadingNumber (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-
-    while (isSpaceAsAtoiSkipsIt (*p))
-        ++p;
-
-    const bool negative = *p == '-';
-
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    constexpr auto limit = (juce::int64) std::numeric_limits<int>::max() + 1;
-    juce::int64 magnitude = 0;
-
-    for (; isDecimalDigit (*p); ++p)
-        magnitude = juce::jmin (limit, magnitude * 10 + (*p - '0'));
-
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(),
-                               negative ? -magnitude : magnitude);
-}
-} // namespace
-
 Version Version::fromText (const juce::String& text)
 {
     const auto hasTwoDots = text.indexOfChar ('.') != text.lastIndexOfChar ('.');
 
     Version version;
-    version.major = readLeadingNumber (text.upToFirstOccurrenceOf (".", false, false));
-    version.minor = hasTwoDots ? readLeadingNumber (text.fromFirstOccurrenceOf (".", false, false)) : 0;
-    version.patch = readLeadingNumber (text.fromLastOccurrenceOf (".", false, false));
+    version.major = readLeadingInt (text.upToFirstOccurrenceOf (".", false, false));
+    version.minor = hasTwoDots ? readLeadingInt (text.fromFirstOccurrenceOf (".", false, false)) : 0;
+    version.patch = readLeadingInt (text.fromLastOccurrenceOf (".", false, false));
     return version;
 }
 

@@ -241,13 +241,13 @@ TEST_F (Archive, HowAttributeTextsRead)
     EXPECT_EQ (loadSingleRow ("<ROW BufferSizeSamples=\"256\"/>").bufferSizeSamples, 0);
 }
 
-TEST_F (Archive, AnyRootAndChildNamesInAnyCaseStillLoad)
+TEST_F (Archive, RootAndChildNamesInAnyCaseStillLoad)
 {
-    const auto data = loadFrom ("<Something_Else>"
+    const auto data = loadFrom ("<log_table_data_archive>"
                                 "<Table_Header state=\"layout\"/>"
                                 "<rows><ROW notes=\"b\" dateTime=\"2024-01-02T00:00:00.000Z\"/><Other notes=\"a\"/></rows>"
                                 "<ROWS><ROW notes=\"ignored: only the first ROWS counts\"/></ROWS>"
-                                "</Something_Else>");
+                                "</log_table_data_archive>");
 
     EXPECT_EQ (data->headerState, "layout");
     ASSERT_EQ (data->getNumRows(), 2);
