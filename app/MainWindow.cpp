@@ -1,7 +1,9 @@
 #include "app/MainWindow.h"
 
 #include "app/AppInfo.h"
+#include "app/SettingsFileCheck.h"
 #include "app/TamberloApplication.h"
+#include "results/SafeXml.h"
 #include "ui/DesktopZoom.h"
 #include "ui/MainComponent.h"
 
@@ -29,14 +31,14 @@ MainWindow::MainWindow()
     setContentOwned (mainComponent, true);
 
     auto* settings = TamberloApplication::getApp()->appProperties.getUserSettings();
-    windowState = settings->getXmlValue (settingsKey);
+    windowState = SafeXml::readText (settings->getValue (settingsKey), SettingsFileCheck::maximumSettingsBytes).root;
 
     if (windowState == nullptr)
         windowState = std::make_unique<juce::XmlElement> (settingsKey);
 
-    const auto width = juce::jmax (minimumWidth, windowState->getIntAttribute ("WindowWidth", minimumWidth));
-    const auto height = juce::jmax (minimumHeight, windowState->getIntAttribute ("WindowHeight", minimumHeight));
-    const auto fullScreen = windowState->getIntAttribute ("WindowFullScreen", 0);
+    const auto width = juce::jmax (minimumWidth, SafeXml::intAttribute (*windowState, "WindowWidth", minimumWidth));
+    const auto height = juce::jmax (minimumHeight, SafeXml::intAttribute (*windowState, "WindowHeight", minimumHeight));
+    const auto fullScreen = SafeXml::intAttribute (*windowState, "WindowFullScreen", 0);
     const auto scale = usableScaleFactor (windowState->getDoubleAttribute ("DesktopScaleFactor", 1.0));
 
     DesktopZoom::setScaleFactor (scale);

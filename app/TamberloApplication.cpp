@@ -1,6 +1,7 @@
 #include "app/TamberloApplication.h"
 
 #include "app/AppInfo.h"
+#include "app/SettingsFileCheck.h"
 
 namespace
 {
@@ -69,6 +70,7 @@ void TamberloApplication::initialise (const juce::String&)
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     appProperties.setStorageParameters (options);
+    SettingsFileCheck::setAsideWhenUnsafe (options.getDefaultFile(), juce::Time::getCurrentTime());
 
     audioStartupDelay.schedule (audioStartupDelayMs, [this]
                                 { launchAudioStartup(); });

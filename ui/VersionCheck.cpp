@@ -77,7 +77,20 @@ juce::String fetchPublishedVersion (const juce::String& siteAddress)
         return {};
 
     juce::MemoryOutputStream reply;
-    reply.writeFromInputStream (*stream, maximumReplyBytes);
+    const auto bytesRead = reply.writeFromInputStream (*stream, maximumReplyBytes);
+
+    // A reply cut off by a closed or stalled connection could read as another version
+    // ("11" of "1.0.11"); only a reply that ended as announced counts. One that reached
+    // the read limit was not cut off: the rest was not asked for.
+    if (bytesRead < maximumReplyBytes)
+    {
+        const auto* web = dynamic_cast<juce::WebInputStream*> (stream.get());
+        const auto announced = stream->getTotalLength();
+
+        if ((web != nullptr && web->isError()) || (announced >= 0 && bytesRead < announced))
+            return {};
+    }
+
     return reply.toString();
 }
 } // namespace VersionCheck
