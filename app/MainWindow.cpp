@@ -1,9 +1,9 @@
 #include "app/MainWindow.h"
 
-#include "app/AppInfo.h"
 #include "app/SettingsFileCheck.h"
 #include "app/TamberloApplication.h"
-#include "results/SafeXml.h"
+#include "core/AppInfo.h"
+#include "core/SafeXml.h"
 #include "ui/DesktopZoom.h"
 #include "ui/MainComponent.h"
 
@@ -27,10 +27,11 @@ MainWindow::MainWindow()
 {
     setUsingNativeTitleBar (true);
 
-    mainComponent = new MainComponent();
+    auto& app = *TamberloApplication::getApp();
+    mainComponent = new MainComponent (app.sweepTester, app.deviceManager, app.logger.get());
     setContentOwned (mainComponent, true);
 
-    auto* settings = TamberloApplication::getApp()->appProperties.getUserSettings();
+    auto* settings = app.appProperties.getUserSettings();
     windowState = SafeXml::readText (settings->getValue (settingsKey), SettingsFileCheck::maximumSettingsBytes).root;
 
     if (windowState == nullptr)
@@ -44,8 +45,7 @@ MainWindow::MainWindow()
     DesktopZoom::setScaleFactor (scale);
 
     if (fullScreen == 1)
-        fullScreenRestore.schedule (fullScreenRestoreDelayMs, [this]
-                                    { setFullScreen (true); });
+        fullScreenRestore.triggerAfter (fullScreenRestoreDelayMs);
     else
         centreWithSize (width, height);
 

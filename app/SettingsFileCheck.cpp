@@ -1,6 +1,6 @@
 #include "app/SettingsFileCheck.h"
 
-#include "results/SafeXml.h"
+#include "core/SafeXml.h"
 #include "results/UnreadableArchive.h"
 
 namespace SettingsFileCheck

@@ -1,7 +1,8 @@
 #include "app/TamberloApplication.h"
 
-#include "app/AppInfo.h"
 #include "app/SettingsFileCheck.h"
+#include "core/AppInfo.h"
+#include "ui/WindowsAudioWarning.h"
 
 namespace
 {
@@ -23,6 +24,11 @@ bool runWithMessageManagerLocked (Step&& step)
     return true;
 }
 } // namespace
+
+TamberloApplication::TamberloApplication()
+{
+    sweepTester.onWindowsAudioDevice = showWindowsAudioWarning;
+}
 
 TamberloApplication* TamberloApplication::getApp()
 {
@@ -52,10 +58,7 @@ void TamberloApplication::initialise (const juce::String&)
     }
 
     const juce::String appName { AppInfo::name };
-    logger = ClearableFileLogger::createDefaultAppLogger (appName,
-                                                          appName + " application log.txt",
-                                                          appName + " " + AppInfo::version,
-                                                          AppInfo::maxInitialLogSizeBytes);
+    logger = ClearableFileLogger::createInDataFolder (appName + " application log.txt");
     juce::Logger::setCurrentLogger (logger.get());
 
     juce::PropertiesFile::Options options;
@@ -72,8 +75,7 @@ void TamberloApplication::initialise (const juce::String&)
     appProperties.setStorageParameters (options);
     SettingsFileCheck::setAsideWhenUnsafe (options.getDefaultFile(), juce::Time::getCurrentTime());
 
-    audioStartupDelay.schedule (audioStartupDelayMs, [this]
-                                { launchAudioStartup(); });
+    audioStartupDelay.triggerAfter (audioStartupDelayMs);
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 

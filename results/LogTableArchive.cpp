@@ -1,6 +1,6 @@
+#include "core/SafeXml.h"
 #include "results/ArchiveTextForms.h"
 #include "results/LogTableData.h"
-#include "results/SafeXml.h"
 #include "results/UnreadableArchive.h"
 #include "results/XmlTextWriter.h"
 

@@ -1,7 +1,7 @@
 #include "ui/StoredTableLayout.h"
 
+#include "core/SafeXml.h"
 #include "results/LogTableData.h"
-#include "results/SafeXml.h"
 
 namespace StoredTableLayout
 {

@@ -1,6 +1,6 @@
 #include "ui/VersionCheck.h"
 
-#include "results/LeadingNumber.h"
+#include "core/LeadingNumber.h"
 
 namespace VersionCheck
 {

@@ -1,4 +1,4 @@
-#include "results/SafeXml.h"
+#include "core/SafeXml.h"
 #include "ResultsTestSupport.h"
 
 #include <gtest/gtest.h>

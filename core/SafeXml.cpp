@@ -1,6 +1,6 @@
-#include "results/SafeXml.h"
+#include "core/SafeXml.h"
 
-#include "results/LeadingNumber.h"
+#include "core/LeadingNumber.h"
 
 #include <cerrno>
 #include <cstring>

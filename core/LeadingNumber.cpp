@@ -1,4 +1,4 @@
-#include "results/LeadingNumber.h"
+#include "core/LeadingNumber.h"
 
 #include <limits>
 
