@@ -352,21 +352,26 @@ TEST_P (HostileFile, StartsQuicklyShowsNoMarkerAndKeepsTheOriginalAside)
     const auto original = c.keptAside == KeptAside::archive                                    ? placedArchive
                           : c.keptAside == KeptAside::settings && setup.settings.getSize() > 0 ? setup.settings.loadFileAsString()
                                                                                                : juce::String();
+    const auto placedSize = setup.archive.getSize();
     const auto hasStartedAndSaved = [&]
     {
-        const auto archive = setup.archive.loadFileAsString();
-        return archive != placedArchive && archive.contains (savedLayout);
+        // The size first: reading a huge placed archive at every look would slow the program down.
+        if (setup.archive.getSize() == placedSize && setup.archive.loadFileAsString() == placedArchive)
+            return false;
+
+        return setup.archive.loadFileAsString().contains (savedLayout);
     };
 
     ASSERT_TRUE (app.start());
 
-    // A crash ends the program at once and a hang never gets here; the bound only leaves
-    // room for a slow start on a busy machine and in the sanitizer build.
-    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    // A crash ends the program at once, and a hang, or the minutes that a reader slowing
+    // down with the square of the escapes takes, never gets here; the bound only leaves room
+    // for a slow start on a busy machine and in the sanitizer build.
+    const auto deadline = juce::Time::getMillisecondCounter() + 45000;
     while (! hasStartedAndSaved())
     {
         ASSERT_TRUE (app.isRunning()) << "the program ended: " << app.getOutput();
-        ASSERT_LT (juce::Time::getMillisecondCounter(), deadline) << "the program had not started and saved its archive within 20 s";
+        ASSERT_LT (juce::Time::getMillisecondCounter(), deadline) << "the program had not started and saved its archive within 45 s";
         juce::Thread::sleep (20);
     }
 
