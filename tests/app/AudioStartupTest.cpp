@@ -74,7 +74,7 @@ protected:
     bool startAndWaitForSelector()
     {
         app.initialise ({});
-        return waitForDeviceSelector (app.mainWindow->mainComponent->mainTab);
+        return waitForDeviceSelector (app.mainWindow->mainComponent->mainTab.deviceSelector);
     }
 
     void TearDown() override { app.shutdown(); }
@@ -153,7 +153,7 @@ TEST (AudioStartupWithoutDevices, StillRegistersTheEngineAndCreatesTheSelector)
     app.deviceManager.addAudioDeviceType (std::move (type));
 
     app.initialise ({});
-    ASSERT_TRUE (waitForDeviceSelector (app.mainWindow->mainComponent->mainTab));
+    ASSERT_TRUE (waitForDeviceSelector (app.mainWindow->mainComponent->mainTab.deviceSelector));
     EXPECT_EQ (app.deviceManager.getCurrentAudioDevice(), nullptr);
     EXPECT_TRUE (app.mainWindow->mainComponent->mainTab.measureButton->isEnabled());
     EXPECT_EQ (app.sweepTester.getRecordPosition(), -1);
@@ -175,7 +175,7 @@ TEST (AudioStartupOnThisMachine, WithoutACardOrServerOpensTheSimulatedLoopback)
 
     TamberloApplication app;
     app.initialise ({});
-    ASSERT_TRUE (waitForDeviceSelector (app.mainWindow->mainComponent->mainTab));
+    ASSERT_TRUE (waitForDeviceSelector (app.mainWindow->mainComponent->mainTab.deviceSelector));
 
     juce::StringArray typeNames;
     for (auto* type : app.deviceManager.getAvailableDeviceTypes())

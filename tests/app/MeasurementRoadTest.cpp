@@ -33,7 +33,7 @@ public:
         app = std::make_unique<TamberloApplication>();
         app->deviceManager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (loopSettings()));
         app->initialise ({});
-        started = waitForDeviceSelector (mainTab());
+        started = waitForDeviceSelector (mainTab().deviceSelector);
     }
 
     ~Program()

@@ -1,45 +1,21 @@
-#include "support/AlertWindows.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include "engine/SimulatedLoopbackDeviceType.h"
 #include "engine/SweepTester.h"
-#include "ui/WindowsAudioWarning.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 namespace
 {
-const juce::String warningTitle { "Tamberlo" };
-
-/** The Windows-Audio warnings open now. */
-int countWarnings()
-{
-    int count = 0;
-
-    for (const auto& box : AlertWindows::findOpen())
-        if (box.title == warningTitle)
-            ++count;
-
-    return count;
-}
-
-/** An engine on a device manager whose only device type bears the given name, its
-    warning wired to the box as the application wires it. */
+/** An engine on a device manager whose only device type bears the given name; it counts
+    the engine's Windows Audio warnings. */
 struct DeviceTypeRig
 {
     explicit DeviceTypeRig (const juce::String& typeName)
     {
-        engine.onWindowsAudioDevice = showWindowsAudioWarning;
-
-        // JUCE unloads libX11 when it is done with it; kept loaded, the library's own
-        // lasting allocations stay attributable to it in leak reports.
-        static const auto* keepX11Loaded = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NODELETE);
-        juce::ignoreUnused (keepX11Loaded);
+        engine.onWindowsAudioDevice = [this]
+        { ++numWarnings; };
 
         SimulatedLoopbackSettings settings;
         settings.realTimePace = false;
@@ -50,13 +26,9 @@ struct DeviceTypeRig
         manager.closeAudioDevice();
     }
 
-    ~DeviceTypeRig()
-    {
-        manager.closeAudioDevice();
-        AlertWindows::closeAll();
-    }
+    ~DeviceTypeRig() { manager.closeAudioDevice(); }
 
-    /** Opens the device; its change message reaches the engine once messages run. */
+    /** Opens the device; the device manager announces it later, through the message loop. */
     void openDevice()
     {
         juce::AudioDeviceManager::AudioDeviceSetup setup;
@@ -69,6 +41,7 @@ struct DeviceTypeRig
     LogCapture log;
     juce::AudioDeviceManager manager;
     SweepTester engine { manager };
+    int numWarnings = 0;
 };
 } // namespace
 
@@ -79,19 +52,18 @@ TEST (WindowsAudioWarning, ShownOnceWhenAWindowsDeviceIsCurrent)
     // No current device yet: nothing is shown, and the warning stays pending.
     rig.manager.sendChangeMessage();
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
-    EXPECT_EQ (countWarnings(), 0);
+    EXPECT_EQ (rig.numWarnings, 0);
 
     rig.openDevice();
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
-    EXPECT_EQ (countWarnings(), 1);
-    AlertWindows::closeAll();
+    EXPECT_EQ (rig.numWarnings, 1);
 
     // Further changes of the same run stay silent.
     rig.manager.closeAudioDevice();
     rig.openDevice();
     rig.manager.sendChangeMessage();
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
-    EXPECT_EQ (countWarnings(), 0);
+    EXPECT_EQ (rig.numWarnings, 1);
 }
 
 TEST (WindowsAudioWarning, OnlyForTypesNamedWindows)
@@ -113,7 +85,7 @@ TEST (WindowsAudioWarning, OnlyForTypesNamedWindows)
         DeviceTypeRig rig (typeCase.typeName);
         rig.openDevice();
         ASSERT_TRUE (TestEnvironment::runPostedMessages());
-        EXPECT_EQ (countWarnings(), typeCase.warns ? 1 : 0);
+        EXPECT_EQ (rig.numWarnings, typeCase.warns ? 1 : 0);
     }
 }
 
@@ -125,9 +97,9 @@ TEST (WindowsAudioWarning, OtherBroadcastersChangeNothing)
     // A Windows device is current and the warning is due, but the news comes from elsewhere.
     juce::ChangeBroadcaster other;
     rig.engine.changeListenerCallback (&other);
-    EXPECT_EQ (countWarnings(), 0);
+    EXPECT_EQ (rig.numWarnings, 0);
 
     // The device manager's own message brings it.
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
-    EXPECT_EQ (countWarnings(), 1);
+    EXPECT_EQ (rig.numWarnings, 1);
 }

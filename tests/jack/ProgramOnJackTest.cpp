@@ -61,7 +61,7 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
     TamberloApplication app;
     app.initialise ({});
     auto& tab = app.mainWindow->mainComponent->mainTab;
-    ASSERT_TRUE (waitForDeviceSelector (tab));
+    ASSERT_TRUE (waitForDeviceSelector (tab.deviceSelector));
     // A machine with a sound card opens that first.
     if (app.deviceManager.getCurrentAudioDeviceType() != "JACK")
         app.deviceManager.setCurrentAudioDeviceType ("JACK", true);
