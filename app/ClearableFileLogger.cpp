@@ -1,5 +1,7 @@
 #include "app/ClearableFileLogger.h"
 
+#include "results/FileReplacement.h"
+
 std::unique_ptr<ClearableFileLogger> ClearableFileLogger::createDefaultAppLogger (const juce::String& subFolderName,
                                                                                   const juce::String& fileName,
                                                                                   const juce::String& welcomeMessage,
@@ -20,8 +22,8 @@ void ClearableFileLogger::logMessage (const juce::String& message)
     juce::FileLogger::logMessage (message);
 }
 
-bool ClearableFileLogger::clear()
+juce::Result ClearableFileLogger::clear()
 {
     const juce::ScopedLock lock (fileLock);
-    return getLogFile().replaceWithText ({});
+    return FileReplacement::replaceContents (getLogFile(), nullptr, 0);
 }

@@ -180,12 +180,12 @@ void LogTableData::loadArchive()
     }
 }
 
-void LogTableData::saveArchive()
+juce::Result LogTableData::saveArchive()
 {
     if (unreadableArchivePending)
     {
         if (! keepUnreadableArchiveAside (archiveFile, juce::Time::getCurrentTime()))
-            return;
+            return finishSave (juce::Result::fail ("the unreadable archive could not be kept aside"));
 
         unreadableArchivePending = false;
     }
@@ -211,5 +211,20 @@ void LogTableData::saveArchive()
 
     xml.endElement();
     xml.endElement();
-    xml.writeTo (archiveFile);
+    return finishSave (xml.writeTo (archiveFile));
+}
+
+juce::Result LogTableData::finishSave (const juce::Result& written)
+{
+    unsavedChanges = written.failed();
+
+    if (written.failed())
+    {
+        juce::Logger::writeToLog ("Results archive could not be saved, " + written.getErrorMessage());
+
+        if (onSaveFailure != nullptr)
+            onSaveFailure (written.getErrorMessage());
+    }
+
+    return written;
 }

@@ -44,5 +44,10 @@ private:
     /** The application's debug log, when there is one. */
     static ClearableFileLogger* debugLogger();
 
+    /** Tells the user, the first time in this run only, that the archive could not be saved. */
+    void archiveSaveFailed (const juce::String& reason);
+
+    bool archiveProblemShown = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogTab)
 };
