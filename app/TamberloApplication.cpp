@@ -1,8 +1,9 @@
 #include "app/TamberloApplication.h"
 
-#include "app/AppInfo.h"
-#include "results/FileReplacement.h"
+#include "core/AppInfo.h"
+#include "core/FileReplacement.h"
 #include "results/LogTableData.h"
+#include "ui/WindowsAudioWarning.h"
 
 #include <iostream>
 
@@ -26,6 +27,11 @@ bool runWithMessageManagerLocked (Step&& step)
     return true;
 }
 } // namespace
+
+TamberloApplication::TamberloApplication()
+{
+    sweepTester.onWindowsAudioDevice = showWindowsAudioWarning;
+}
 
 TamberloApplication* TamberloApplication::getApp()
 {
@@ -61,10 +67,7 @@ void TamberloApplication::initialise (const juce::String&)
     }
 
     const juce::String appName { AppInfo::name };
-    logger = ClearableFileLogger::createDefaultAppLogger (appName,
-                                                          appName + " application log.txt",
-                                                          appName + " " + AppInfo::version,
-                                                          AppInfo::maxInitialLogSizeBytes);
+    logger = ClearableFileLogger::createInDataFolder (appName + " application log.txt");
     juce::Logger::setCurrentLogger (logger.get());
 
     removeLeftoverTemporaryFiles();
@@ -82,8 +85,7 @@ void TamberloApplication::initialise (const juce::String&)
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     appProperties.setStorageParameters (options);
 
-    audioStartupDelay.schedule (audioStartupDelayMs, [this]
-                                { launchAudioStartup(); });
+    audioStartupDelay.triggerAfter (audioStartupDelayMs);
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 

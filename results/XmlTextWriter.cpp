@@ -1,7 +1,7 @@
 #include "results/XmlTextWriter.h"
 
 #include "results/ArchiveTextForms.h"
-#include "results/FileReplacement.h"
+#include "core/FileReplacement.h"
 
 namespace
 {

@@ -1,9 +1,8 @@
 #include "ui/LogTab.h"
 
-#include "app/AppInfo.h"
-#include "app/DefaultApplication.h"
-#include "app/TamberloApplication.h"
-#include "results/FileReplacement.h"
+#include "core/AppInfo.h"
+#include "core/DefaultApplication.h"
+#include "core/FileReplacement.h"
 #include "ui/TextButtons.h"
 
 namespace
@@ -34,9 +33,8 @@ bool confirm (const char* title, const char* message)
 }
 } // namespace
 
-LogTab::LogTab() : LogTab (LogTableData::getDefaultArchiveFile()) {}
-
-LogTab::LogTab (const juce::File& archiveFile) : tableData (archiveFile)
+LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog)
+    : tableData (resultsModel), debugLogger (debugLog)
 {
     tableData.onSaveFailure = [this] (const juce::String& reason)
     { archiveSaveFailed (reason); };
@@ -71,16 +69,12 @@ LogTab::LogTab (const juce::File& archiveFile) : tableData (archiveFile)
 
     setSize (800, 600);
 
-    const juce::String appName { AppInfo::name };
-    resultsLogger = ClearableFileLogger::createDefaultAppLogger (appName,
-                                                                 appName + " measurements log.txt",
-                                                                 appName + " " + AppInfo::version,
-                                                                 AppInfo::maxInitialLogSizeBytes);
+    resultsLogger = ClearableFileLogger::createInDataFolder (juce::String (AppInfo::name) + " measurements log.txt");
     resultsLogger->logMessage (tableData.getCsvHeader());
 }
 
-// Members go in reverse order: the table view before the model it shows.
-LogTab::~LogTab() = default;
+// The model outlives the tab: it must not tell a tab that is gone.
+LogTab::~LogTab() { tableData.onSaveFailure = nullptr; }
 
 void LogTab::resized()
 {
@@ -146,8 +140,8 @@ void LogTab::openLogFolder() { openIfExists (resultsLogger->getLogFile().getPare
 
 void LogTab::openDebugLog()
 {
-    if (auto* logger = debugLogger())
-        openIfExists (logger->getLogFile());
+    if (debugLogger != nullptr)
+        openIfExists (debugLogger->getLogFile());
 }
 
 void LogTab::clearResultsFile()
@@ -182,8 +176,8 @@ void LogTab::clearDebugLog()
                    "This will remove your entire history of debug information"))
         return;
 
-    if (auto* logger = debugLogger())
-        if (const auto cleared = logger->clear(); cleared.failed())
+    if (debugLogger != nullptr)
+        if (const auto cleared = debugLogger->clear(); cleared.failed())
             tellProblem ("The application debug log could not be cleared", "It is unchanged, " + cleared.getErrorMessage() + ".");
 }
 
@@ -197,10 +191,4 @@ void LogTab::archiveSaveFailed (const juce::String& reason)
                  "The results table could not be written to its archive, " + reason
                      + ".\n\nThe results stay in the table while the program runs, and every change tries to save them again. "
                        "This message is shown once.");
-}
-
-ClearableFileLogger* LogTab::debugLogger()
-{
-    auto* app = TamberloApplication::getApp();
-    return app != nullptr ? app->logger.get() : nullptr;
 }

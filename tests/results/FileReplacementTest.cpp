@@ -1,4 +1,4 @@
-#include "results/FileReplacement.h"
+#include "core/FileReplacement.h"
 #include "ResultsTestSupport.h"
 #include "results/LogTableData.h"
 

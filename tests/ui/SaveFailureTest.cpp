@@ -1,5 +1,4 @@
-#include "app/DefaultApplication.h"
-#include "app/TamberloApplication.h"
+#include "core/DefaultApplication.h"
 #include "support/AlertWindows.h"
 #include "support/LogCapture.h"
 #include "support/SaveFaults.h"
@@ -94,12 +93,20 @@ bool waitForHeaderSave (const juce::File& archive)
                                        boxTimeoutMs);
 }
 
+/** The results model and the tab that shows it, as one run of the program has them: the
+    tab goes first, then the model. */
+struct ProgramRun
+{
+    explicit ProgramRun (const juce::File& archive) : model (archive) {}
+
+    LogTableData model;
+    LogTab tab { model, nullptr };
+};
+
 class SaveFailureTest : public testing::Test
 {
 protected:
     void TearDown() override { AlertWindows::closeAll(); }
-
-    TamberloApplication app;
 };
 
 class SaveFailureCause : public SaveFailureTest, public testing::WithParamInterface<SaveFault::Kind>
@@ -117,7 +124,8 @@ TEST_P (SaveFailureCause, KeepsTheOldArchiveAndTheRowsLogsEachFailureTellsOnceAn
     const auto archive = fault.archive();
     LogCapture log;
     {
-        LogTab tab (archive);
+        ProgramRun run (archive);
+        auto& tab = run.tab;
         tab.addResult (makeResult (100));
         ASSERT_TRUE (waitForHeaderSave (archive));
         const auto archiveBefore = archive.loadFileAsString();
@@ -173,7 +181,8 @@ TEST_F (SaveFailureTest, AChangeAfterTheCauseIsGoneSavesEverythingAndSaysNothing
 {
     SaveFault fault (SaveFault::Kind::archiveIsDirectory);
     LogCapture log;
-    LogTab tab (fault.archive());
+    ProgramRun run (fault.archive());
+    auto& tab = run.tab;
     tab.addResult (makeResult (100));
     ASSERT_TRUE (waitForHeaderSave (fault.archive()));
 
@@ -201,7 +210,8 @@ TEST_F (SaveFailureTest, AChangeAfterTheCauseIsGoneSavesEverythingAndSaysNothing
 TEST_F (SaveFailureTest, ClearingTheTableTellsWhenItsArchiveCannotBeRewritten)
 {
     SaveFault fault (SaveFault::Kind::archiveIsDirectory);
-    LogTab tab (fault.archive());
+    ProgramRun run (fault.archive());
+    auto& tab = run.tab;
     tab.addResult (makeResult (100));
     ASSERT_TRUE (waitForHeaderSave (fault.archive()));
 
@@ -224,7 +234,8 @@ TEST_F (SaveFailureTest, ClearingTheTableTellsWhenItsArchiveCannotBeRewritten)
 
 TEST_F (SaveFailureTest, ExportTellsWhenTheFileCannotBeWritten)
 {
-    LogTab tab (TestEnvironment::getHome().getChildFile ("export-archive.xml"));
+    ProgramRun run (TestEnvironment::getHome().getChildFile ("export-archive.xml"));
+    auto& tab = run.tab;
     tab.addResult (makeResult (100));
     const auto folder = tab.resultsLogger->getLogFile().getParentDirectory();
 
@@ -235,7 +246,8 @@ TEST_F (SaveFailureTest, ExportTellsWhenTheFileCannotBeWritten)
     for (auto time : { now, now + juce::RelativeTime::minutes (1) })
     {
         blockers.add (folder.getChildFile (time.formatted ("Tamberlo Results %Y%m%d_%H%M.csv")));
-        blockers.getLast().createDirectory();
+        blockers.getLast().deleteFile();
+        ASSERT_TRUE (blockers.getLast().createDirectory().wasOk());
     }
 
     tab.exportCsv();
@@ -255,7 +267,8 @@ TEST_F (SaveFailureTest, ExportTellsWhenNoOpenerCanBeStarted)
     emptyBin.createDirectory();
     ::setenv ("PATH", emptyBin.getFullPathName().toRawUTF8(), 1);
 
-    LogTab tab (TestEnvironment::getHome().getChildFile ("opener-archive.xml"));
+    ProgramRun run (TestEnvironment::getHome().getChildFile ("opener-archive.xml"));
+    auto& tab = run.tab;
     tab.exportCsv();
 
     ::setenv ("PATH", path.toRawUTF8(), 1);
@@ -279,7 +292,8 @@ TEST_F (SaveFailureTest, OpenerReportsAMissingXdgOpen)
 
 TEST_F (SaveFailureTest, ClearingTheResultsFileTellsWhenItFails)
 {
-    LogTab tab (TestEnvironment::getHome().getChildFile ("clear-archive.xml"));
+    ProgramRun run (TestEnvironment::getHome().getChildFile ("clear-archive.xml"));
+    auto& tab = run.tab;
     const auto logFile = tab.resultsLogger->getLogFile();
     const auto kept = logFile.getSiblingFile ("kept log");
     logFile.moveFileTo (kept);

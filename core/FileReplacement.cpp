@@ -1,4 +1,4 @@
-#include "results/FileReplacement.h"
+#include "core/FileReplacement.h"
 
 #include <cerrno>
 #include <cstring>
