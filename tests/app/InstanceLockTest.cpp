@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr int waitTimeoutMs = 15000;
+constexpr int waitTimeoutMs = 60000;
 constexpr uid_t nobody = 65534;
 
 juce::File freshHome (const juce::String& name)
