@@ -1,5 +1,6 @@
 #include "app/TamberloApplication.h"
 
+#include "app/SettingsFileCheck.h"
 #include "core/AppInfo.h"
 #include "core/FileReplacement.h"
 #include "results/LogTableData.h"
@@ -84,6 +85,7 @@ void TamberloApplication::initialise (const juce::String&)
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     appProperties.setStorageParameters (options);
+    SettingsFileCheck::setAsideWhenUnsafe (options.getDefaultFile(), juce::Time::getCurrentTime());
 
     audioStartupDelay.triggerAfter (audioStartupDelayMs);
 

@@ -72,6 +72,11 @@ public:
     bool isSortedForwards() const noexcept { return sortForwards; }
 
     //==============================================================================
+    /** Far above any archive of ours: a row takes about 1.2 KB. */
+    static constexpr juce::int64 maximumArchiveBytes = 64 * 1024 * 1024;
+    /** Far above any table layout of ours, which takes about 2 KB. */
+    static constexpr juce::int64 maximumHeaderStateBytes = 64 * 1024;
+
     /** Rewrites the whole archive from the header layout and the rows. A failure leaves
         the old archive whole and the rows as they are: it writes one debug-log line and
         calls onSaveFailure with the reason, and the next save tries again. */
@@ -117,6 +122,7 @@ private:
     };
 
     void loadArchive();
+    void keepAsideAtFirstSave (const juce::String& problem);
     juce::Result finishSave (const juce::Result& written);
     bool rowExists (int rowIndex) const noexcept { return juce::isPositiveAndBelow (rowIndex, rows.size()); }
 
@@ -129,6 +135,7 @@ private:
     /** Set when the archive held something that could not be read: the first save keeps
         that file aside before it replaces it. */
     bool unreadableArchivePending = false;
+    juce::String unreadableArchiveProblem;
 
     /** Set while the rows hold changes that the archive lacks because a save failed. */
     bool unsavedChanges = false;
