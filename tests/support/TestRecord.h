@@ -32,6 +32,12 @@ public:
         return *this;
     }
 
+    TestRecord& latency (int samples)
+    {
+        record.latencySamples = samples;
+        return *this;
+    }
+
     operator RtlResult() const { return record; }
 
 private:
