@@ -2,8 +2,6 @@
 
 namespace
 {
-constexpr int notesColumnId = 31;
-constexpr int dateTimeColumnId = 1;
 constexpr int minimumColumnWidth = 50;
 constexpr int maximumColumnWidth = 400;
 
@@ -38,7 +36,7 @@ TableComponent::TableComponent (LogTableData& dataToShow)
                           | juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::appearsOnColumnMenu
                           | juce::TableHeaderComponent::sortable;
 
-        if (column.id == dateTimeColumnId)
+        if (column.id == ResultColumn::dateTimeId)
             columnFlags |= juce::TableHeaderComponent::sortedBackwards;
         if (! column.sortable)
             columnFlags &= ~juce::TableHeaderComponent::sortable;
@@ -98,7 +96,7 @@ void TableComponent::paintCell (juce::Graphics& g, int rowNumber, int columnId, 
 
     const auto text = data->getCellText (rowNumber, data->getColumnIndex (columnId));
 
-    if (text == "N/A")
+    if (text == ResultColumn::notApplicableText)
         g.setColour (juce::Colour (0xff808080));
 
     g.drawText (text, 2, 0, width - 4, height, juce::Justification::centredLeft, false);
@@ -109,7 +107,7 @@ void TableComponent::paintCell (juce::Graphics& g, int rowNumber, int columnId, 
 
 juce::Component* TableComponent::refreshComponentForCell (int rowNumber, int columnId, bool, juce::Component* existingComponentToUpdate)
 {
-    if (columnId != notesColumnId)
+    if (columnId != ResultColumn::notesId)
     {
         delete existingComponentToUpdate;
         return nullptr;
@@ -173,7 +171,7 @@ void TableComponent::resetLayout()
         header.setColumnVisible (column.id, column.visibleByDefault);
     }
 
-    header.setSortColumnId (dateTimeColumnId, false);
+    header.setSortColumnId (ResultColumn::dateTimeId, false);
     updateContent();
 }
 
