@@ -1,7 +1,7 @@
 #include "results/XmlTextWriter.h"
 
-#include "results/ArchiveTextForms.h"
 #include "core/FileReplacement.h"
+#include "results/ArchiveTextForms.h"
 
 namespace
 {
