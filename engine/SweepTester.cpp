@@ -403,6 +403,7 @@ RtlResult SweepTester::analyseCapture()
 
     std::vector<float> noiseFloors, returnLevels;
     std::vector<CorrelationResult> correlations;
+    std::vector<float> lags; // one buffer for every channel: a long window is costly to allocate
     int bestChannel = -1;
     float bestPeak = -1.0f;
 
@@ -416,7 +417,7 @@ RtlResult SweepTester::analyseCapture()
                         + ", return level = " + juce::String (returnLevels.back(), 1)
                         + "dB, noise floor = " + juce::String (noiseFloors.back(), 1) + "dB");
 
-        correlations.push_back (correlateChannel (samples, windowStart, windowEnd, channel));
+        correlations.push_back (correlateChannel (samples, windowStart, windowEnd, channel, lags));
 
         if (correlations.back().peak > bestPeak)
         {
@@ -450,31 +451,39 @@ RtlResult SweepTester::analyseCapture()
 
 float SweepTester::measureReturnLevel (const float* samples, int start, int end) const
 {
-    const int numLargest = (int) pulseBoundaries.size();
+    const auto numLargest = pulseBoundaries.size();
 
-    std::vector<float> magnitudes;
-    magnitudes.reserve ((size_t) juce::jmax (0, end - start));
+    // The largest magnitudes so far, largest first; the window itself is never copied.
+    std::vector<float> largest;
+    largest.reserve (numLargest + 1);
 
     for (int i = juce::jmax (0, start); i < end; ++i)
-        magnitudes.push_back (std::abs (samples[i]));
+    {
+        const float magnitude = std::abs (samples[i]);
 
-    const auto count = juce::jmin (magnitudes.size(), (size_t) numLargest);
-    std::partial_sort (magnitudes.begin(), magnitudes.begin() + (std::ptrdiff_t) count, magnitudes.end(), std::greater<float>());
+        if (largest.size() == numLargest && ! (magnitude > largest.back()))
+            continue;
+
+        largest.insert (std::upper_bound (largest.begin(), largest.end(), magnitude, std::greater<float>()), magnitude);
+
+        if (largest.size() > numLargest)
+            largest.pop_back();
+    }
 
     float sum = 0.0f;
 
-    for (size_t i = 0; i < count; ++i)
-        sum += magnitudes[i];
+    for (const float magnitude : largest)
+        sum += magnitude;
 
     // An empty window has no level: it reads as silence rather than as 0 / 0.
-    const float mean = count > 0 ? sum / (float) count : 0.0f;
+    const float mean = largest.empty() ? 0.0f : sum / (float) largest.size();
     return gainToDb (mean) - testLevelDb;
 }
 
-CorrelationResult SweepTester::correlateChannel (const float* samples, int start, int end, int channel) const
+CorrelationResult SweepTester::correlateChannel (const float* samples, int start, int end, int channel, std::vector<float>& lags) const
 {
     const int numLags = juce::jmax (0, end - start);
-    std::vector<float> lags ((size_t) numLags);
+    lags.resize ((size_t) numLags);
     correlateWithPattern (testSignal.getReadPointer (0, patternStart), patternLength, samples, testLength, start, numLags, lags.data());
 
     float peak = numLags > 0 ? std::abs (lags[0]) : 0.0f;

@@ -63,8 +63,9 @@ public:
     RtlResult analyseCapture();
     /** The mean of the largest magnitudes in [start, end), in dB relative to the sent level. */
     float measureReturnLevel (const float* samples, int start, int end) const;
-    /** Correlates one capture channel with the pattern over the lags [start, end) and logs it. */
-    CorrelationResult correlateChannel (const float* samples, int start, int end, int channel) const;
+    /** Correlates one capture channel with the pattern over the lags [start, end) into
+        lags, normalised, and logs it. */
+    CorrelationResult correlateChannel (const float* samples, int start, int end, int channel, std::vector<float>& lags) const;
     /** The name of the physical input behind a capture channel; empty for none. */
     juce::String getActiveInputChannelName (int index);
     /** Logs the chart of the normalised lags [first, first + count), clipped to the existing ones. */
