@@ -157,6 +157,9 @@ void MainTab::showResult (RtlResult result)
 //==============================================================================
 void MainTab::measureClicked()
 {
+    if (initialising)
+        return;
+
     auto& manager = deviceManager();
 
     if (manager.getCurrentAudioDevice() == nullptr)
@@ -201,7 +204,7 @@ void MainTab::selectNextSetting (const juce::Array<Value>& available,
 
 void MainTab::selectNextSampleRate()
 {
-    if (warnIfNoDevice())
+    if (initialising || warnIfNoDevice())
         return;
 
     auto* device = deviceManager().getCurrentAudioDevice();
@@ -217,7 +220,7 @@ void MainTab::selectNextSampleRate()
 
 void MainTab::selectNextBufferSize()
 {
-    if (warnIfNoDevice())
+    if (initialising || warnIfNoDevice())
         return;
 
     auto* device = deviceManager().getCurrentAudioDevice();
@@ -233,6 +236,10 @@ void MainTab::selectNextBufferSize()
 
 void MainTab::resetAudioDevice()
 {
+    // Until the start-up hands it over, the device manager is the start-up thread's alone.
+    if (initialising)
+        return;
+
     auto& manager = deviceManager();
     manager.initialiseWithDefaultDevices (1, 1);
 

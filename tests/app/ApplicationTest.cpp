@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace
 {
 constexpr int exitTimeoutMs = 20000;
@@ -69,6 +71,28 @@ TEST (Application, StartAndQuitWriteTheDebugLogsOpeningAndClosingBlocks)
     EXPECT_EQ (lines[lines.size() - 2], "Shutting down app");
     EXPECT_EQ (lines[lines.size() - 1], asteriskLine);
     EXPECT_TRUE (app.getDebugLog().loadFileAsString().endsWith (asteriskLine + "\n\n\r\n"));
+}
+
+TEST (Application, InterruptAndTerminateSignalsQuitInOrder)
+{
+    for (const auto signalNumber : { SIGINT, SIGTERM })
+    {
+        SCOPED_TRACE ("signal " + juce::String (signalNumber));
+        AppProcess app (freshHome ("signal-" + juce::String (signalNumber)));
+        ASSERT_TRUE (app.start());
+        ASSERT_TRUE (waitForLogLine (app, "RTL: Audio Device about to start or restart"));
+
+        app.sendSignal (signalNumber);
+        ASSERT_EQ (app.waitForExit (exitTimeoutMs), 0);
+        expectCleanOutput (app);
+
+        const auto lines = nonEmptyLines (app.getDebugLog());
+        ASSERT_GE (lines.size(), 2);
+        EXPECT_EQ (lines[lines.size() - 2], "Shutting down app");
+        EXPECT_EQ (lines[lines.size() - 1], asteriskLine);
+        // The window wrote its state on the way out.
+        EXPECT_TRUE (app.getSettingsFile().loadFileAsString().contains ("WindowWidth"));
+    }
 }
 
 TEST (Application, SecondStartEndsAtOnceAndLeavesTheLogUnchanged)
