@@ -55,10 +55,10 @@ std::unique_ptr<juce::XmlElement> runWithStoredState (const juce::String& name, 
 
     EXPECT_TRUE (app.start());
 
-    // Wait until the program has opened its log, then give the window time to appear
+    // Wait until the program has opened its devices, then give the window time to appear
     // and a stored full-screen state time to return.
     const auto deadline = juce::Time::getMillisecondCounter() + 15000;
-    while (! app.getDebugLog().loadFileAsString().contains ("Log started: ") && juce::Time::getMillisecondCounter() < deadline)
+    while (! app.getDebugLog().loadFileAsString().contains ("RTL: Audio Device about to start") && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (10);
     juce::Thread::sleep (700);
 
