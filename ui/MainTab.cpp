@@ -157,9 +157,6 @@ void MainTab::showResult (RtlResult result)
 //==============================================================================
 void MainTab::measureClicked()
 {
-    if (initialising)
-        return;
-
     auto& manager = deviceManager();
 
     if (manager.getCurrentAudioDevice() == nullptr)
@@ -204,7 +201,7 @@ void MainTab::selectNextSetting (const juce::Array<Value>& available,
 
 void MainTab::selectNextSampleRate()
 {
-    if (initialising || warnIfNoDevice())
+    if (warnIfNoDevice())
         return;
 
     auto* device = deviceManager().getCurrentAudioDevice();
@@ -220,7 +217,7 @@ void MainTab::selectNextSampleRate()
 
 void MainTab::selectNextBufferSize()
 {
-    if (initialising || warnIfNoDevice())
+    if (warnIfNoDevice())
         return;
 
     auto* device = deviceManager().getCurrentAudioDevice();

@@ -202,7 +202,6 @@ TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSam
     app.initialise ({});
     auto& mainComponent = *app.mainWindow->mainComponent;
     auto& mainTab = mainComponent.mainTab;
-    TickGaps gaps (mainTab);
 
     // A click on the Log tab is handled while the main tab still waits for the drivers.
     mainComponent.tabs.getTabbedButtonBar().getTabButton (1)->triggerClick();
@@ -210,7 +209,10 @@ TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSam
                                              { return mainComponent.tabs.getCurrentTabIndex() == 1; },
                                              1000))
         << "waited for the Log tab to open";
-    EXPECT_TRUE (mainTab.initialising);
+    ASSERT_TRUE (mainTab.initialising);
+
+    // From here on, with the window up, the drivers still scan and open for seconds.
+    TickGaps gaps (mainTab);
 
     ASSERT_TRUE (TestEnvironment::waitUntil ([&]
                                              { return mainTab.deviceSelector != nullptr; },
