@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
-#include "app/AppInfo.h"
 #include "app/TamberloApplication.h"
+#include "core/AppInfo.h"
 #include "ui/DesktopZoom.h"
 #include "ui/MainComponent.h"
 
@@ -25,10 +25,11 @@ MainWindow::MainWindow()
 {
     setUsingNativeTitleBar (true);
 
-    mainComponent = new MainComponent();
+    auto& app = *TamberloApplication::getApp();
+    mainComponent = new MainComponent (app.sweepTester, app.deviceManager, app.logger.get());
     setContentOwned (mainComponent, true);
 
-    auto* settings = TamberloApplication::getApp()->appProperties.getUserSettings();
+    auto* settings = app.appProperties.getUserSettings();
     windowState = settings->getXmlValue (settingsKey);
 
     if (windowState == nullptr)
@@ -42,8 +43,7 @@ MainWindow::MainWindow()
     DesktopZoom::setScaleFactor (scale);
 
     if (fullScreen == 1)
-        fullScreenRestore.schedule (fullScreenRestoreDelayMs, [this]
-                                    { setFullScreen (true); });
+        fullScreenRestore.triggerAfter (fullScreenRestoreDelayMs);
     else
         centreWithSize (width, height);
 

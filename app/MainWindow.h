@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/DelayedCall.h"
+#include "core/DeferredCall.h"
 
 class MainComponent;
 
@@ -24,7 +24,8 @@ public:
 
 private:
     std::unique_ptr<juce::XmlElement> windowState;
-    DelayedCall fullScreenRestore;
+    DeferredCall fullScreenRestore { [this]
+                                     { setFullScreen (true); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -1,6 +1,7 @@
 #include "app/TamberloApplication.h"
 
-#include "app/AppInfo.h"
+#include "core/AppInfo.h"
+#include "ui/WindowsAudioWarning.h"
 
 #include <cstdlib>
 
@@ -14,6 +15,11 @@ const juce::String asioTypeName { "ASIO" };
 /** False once shutdown has asked the start-up thread to give up its remaining steps. */
 bool mayContinueStartup() { return ! juce::Thread::currentThreadShouldExit(); }
 } // namespace
+
+TamberloApplication::TamberloApplication()
+{
+    sweepTester.onWindowsAudioDevice = showWindowsAudioWarning;
+}
 
 TamberloApplication* TamberloApplication::getApp()
 {
@@ -47,10 +53,7 @@ void TamberloApplication::initialise (const juce::String&)
     }
 
     const juce::String appName { AppInfo::name };
-    logger = ClearableFileLogger::createDefaultAppLogger (appName,
-                                                          appName + " application log.txt",
-                                                          appName + " " + AppInfo::version,
-                                                          AppInfo::maxInitialLogSizeBytes);
+    logger = ClearableFileLogger::createInDataFolder (appName + " application log.txt");
     juce::Logger::setCurrentLogger (logger.get());
 
     juce::PropertiesFile::Options options;
@@ -66,8 +69,7 @@ void TamberloApplication::initialise (const juce::String&)
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     appProperties.setStorageParameters (options);
 
-    audioStartupDelay.schedule (audioStartupDelayMs, [this]
-                                { launchAudioStartup(); });
+    audioStartupDelay.triggerAfter (audioStartupDelayMs);
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
@@ -148,8 +150,7 @@ void TamberloApplication::startAudio()
     deviceManager.addAudioCallback (&sweepTester);
 
     // From here on the start-up thread leaves the device manager alone.
-    audioStartedCall.schedule (0, [this]
-                               { onAudioStarted(); });
+    audioStartedCall.trigger();
 }
 
 bool TamberloApplication::hasOnlyRegularAsioDevices()

@@ -1,10 +1,8 @@
 #include "engine/SweepTester.h"
 
-#include "app/TamberloApplication.h"
 #include "engine/Correlation.h"
 #include "engine/CorrelationChart.h"
 #include "engine/Levels.h"
-#include "engine/WindowsAudioWarning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,13 +37,8 @@ const CoreAudioProperty coreAudioProperties[] = {
 };
 } // namespace
 
-SweepTester::SweepTester() : SweepTester (TamberloApplication::getApp()->deviceManager) {}
-
 SweepTester::SweepTester (juce::AudioDeviceManager& manager) : deviceManager (manager)
 {
-    resultHandOver.function = [this]
-    { takePendingResult(); sendChangeMessage(); };
-
     deviceManager.addChangeListener (this);
 }
 
@@ -351,8 +344,10 @@ void SweepTester::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         if (auto* current = manager->getCurrentAudioDevice(); current != nullptr && current->getTypeName().containsIgnoreCase ("Windows"))
         {
-            showWindowsAudioWarning();
             windowsAudioWarningShown = true;
+
+            if (onWindowsAudioDevice != nullptr)
+                onWindowsAudioDevice();
         }
     }
 
@@ -383,7 +378,7 @@ void SweepTester::publish (RtlResult record)
         pendingResult = std::move (record);
     }
 
-    resultHandOver.triggerAsyncUpdate();
+    resultHandOver.trigger();
 }
 
 void SweepTester::takePendingResult()

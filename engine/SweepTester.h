@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "engine/CorrelationResult.h"
 #include "engine/RtlResult.h"
 
@@ -24,8 +25,6 @@ class SweepTester final : public juce::AudioIODeviceCallback,
                           public juce::ChangeListener
 {
 public:
-    /** Registers with the running application's device manager. */
-    SweepTester();
     /** Registers with the given device manager. */
     explicit SweepTester (juce::AudioDeviceManager& manager);
     /** Leaves the device manager's audio callbacks and change listeners. */
@@ -39,6 +38,10 @@ public:
 
     /** The latest published result: read it on the message thread after a change message. */
     RtlResult result;
+
+    /** Called on the message thread, once per engine, when the current device is a Windows
+        Audio one, whose latency is rarely consistent: the owner tells the user. */
+    std::function<void()> onWindowsAudioDevice;
 
     //==============================================================================
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
@@ -93,14 +96,6 @@ private:
     void publishDeviceResult (bool RtlResult::*flag);
     void takePendingResult();
 
-    /** Runs a function on the message thread, later; cancelled when the engine goes. */
-    struct MessageThreadCall final : public juce::AsyncUpdater
-    {
-        ~MessageThreadCall() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { function(); }
-        std::function<void()> function;
-    };
-
     juce::AudioDeviceManager& deviceManager;
 
     juce::DynamicObject deviceProperties;
@@ -142,7 +137,8 @@ private:
     // A record published from a thread other than the message thread waits here.
     std::optional<RtlResult> pendingResult;
     juce::CriticalSection pendingResultLock;
-    MessageThreadCall resultHandOver;
+    DeferredCall resultHandOver { [this]
+                                  { takePendingResult(); sendChangeMessage(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SweepTester)
 };

@@ -100,7 +100,7 @@ TEST (Application, SecondStartEndsAtOnceAndLeavesTheLogUnchanged)
     const auto home = freshHome ("second-start");
     AppProcess first (home);
     ASSERT_TRUE (first.start());
-    // The first instance has written all it writes at start once its device has started.
+    // Once its audio device is open, the first instance has made every file it makes at start.
     ASSERT_TRUE (waitForLogLine (first, "RTL: Audio Device about to start or restart"));
     const auto logBefore = first.getDebugLog().loadFileAsString();
     const auto filesBefore = first.getDataFolder().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size();

@@ -3,6 +3,7 @@
 
 #include "engine/SimulatedLoopbackDeviceType.h"
 #include "engine/SweepTester.h"
+#include "ui/WindowsAudioWarning.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,11 +35,14 @@ void dismissWarningBoxes()
                                 2000);
 }
 
-/** An engine on a device manager whose only device type bears the given name. */
+/** An engine on a device manager whose only device type bears the given name, its
+    warning wired to the box as the application wires it. */
 struct DeviceTypeRig
 {
     explicit DeviceTypeRig (const juce::String& typeName)
     {
+        engine.onWindowsAudioDevice = showWindowsAudioWarning;
+
         // JUCE unloads libX11 when it is done with it; kept loaded, the library's own
         // lasting allocations stay attributable to it in leak reports.
         static const auto* keepX11Loaded = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NODELETE);
