@@ -218,7 +218,10 @@ TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSam
                                              { return mainTab.deviceSelector != nullptr; },
                                              15000))
         << "waited for the device selector";
-    EXPECT_LT (gaps.longestGapMs(), 100.0);
+    // Each driver step holds its thread for 1500 ms; the message thread never waits for
+    // one (about 20 to 40 ms between ticks on a quiet machine, more on a loaded one).
+    RecordProperty ("longestTickGapMs", juce::String (gaps.longestGapMs(), 1).toStdString());
+    EXPECT_LT (gaps.longestGapMs(), 500.0);
 
     ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (app.deviceManager.getCurrentAudioDeviceType(), "Slow");

@@ -2,6 +2,7 @@
 
 #include "support/ChildProcesses.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -35,6 +36,8 @@ int lockJackTests()
 } // namespace
 
 JackServer::JackServer (const juce::String& serverName, int sampleRate, int period) : name (serverName),
+                                                                                      serverSampleRate (sampleRate),
+                                                                                      serverPeriod (period),
                                                                                       lockFile (lockJackTests())
 {
     if (lockFile < 0)
@@ -44,12 +47,51 @@ JackServer::JackServer (const juce::String& serverName, int sampleRate, int peri
     ::setenv ("JACK_NO_START_SERVER", "1", 1);
     ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
 
-    serverPid = ChildProcesses::start ({ "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", juce::String (sampleRate), "-p", juce::String (period) });
-    running = serverPid > 0 && ChildProcesses::run ({ "jack_wait", "-s", name, "-w", "-t", "10" }, toolTimeoutMs + 5000) == 0;
+    running = startServer();
+}
+
+bool JackServer::startServer()
+{
+    serverPid = ChildProcesses::start ({ "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", juce::String (serverSampleRate), "-p", juce::String (serverPeriod) });
+    return serverPid > 0 && ChildProcesses::run ({ "jack_wait", "-s", name, "-w", "-t", "10" }, toolTimeoutMs + 5000) == 0;
+}
+
+void JackServer::kill()
+{
+    if (serverPid > 0)
+    {
+        ::kill (serverPid, SIGKILL);
+        ChildProcesses::waitForExit (serverPid, toolTimeoutMs);
+    }
+
+    serverPid = -1;
+    running = false;
+    removeLeftoverSemaphores();
+}
+
+bool JackServer::restart()
+{
+    if (lockFile >= 0 && serverPid < 0)
+        running = startServer();
+
+    return running;
+}
+
+void JackServer::pause()
+{
+    if (serverPid > 0)
+        ::kill (serverPid, SIGSTOP);
+}
+
+void JackServer::resume()
+{
+    if (serverPid > 0)
+        ::kill (serverPid, SIGCONT);
 }
 
 JackServer::~JackServer()
 {
+    resume();
     // The server first: it closes its clients in order and ends within a second or two,
     // where a server whose client was killed waits several seconds for it.
     ChildProcesses::stop (serverPid, 20000);

@@ -100,3 +100,120 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
     AlertWindows::closeAll();
     app.shutdown();
 }
+
+namespace
+{
+bool debugLogContains (const TamberloApplication& app, const juce::String& text)
+{
+    return app.logger->getLogFile().loadFileAsString().contains (text);
+}
+
+/** Starts the program in this process and waits until its main tab has a JACK device. */
+bool startOnJack (TamberloApplication& app)
+{
+    app.initialise ({});
+    auto& tab = app.mainWindow->mainComponent->mainTab;
+
+    if (! TestEnvironment::waitUntil ([&]
+                                      { return tab.deviceSelector != nullptr; },
+                                      15000))
+        return false;
+
+    // A machine with a sound card opens that first.
+    if (app.deviceManager.getCurrentAudioDeviceType() != "JACK")
+        app.deviceManager.setCurrentAudioDeviceType ("JACK", true);
+
+    return app.deviceManager.getCurrentAudioDeviceType() == "JACK" && app.deviceManager.getCurrentAudioDevice() != nullptr;
+}
+} // namespace
+
+// A server that dies while the program is idle leaves the device manager holding a closed
+// device: "Measure RTL" must still end, and "Reset audio device" must find the server
+// once it is back.
+TEST (ProgramOnJack, DeadServerEndsTheMeasurementAndResetFindsItAgain)
+{
+    JackServer server ("tamberlo-test-dead", 48000, 256);
+    ASSERT_TRUE (server.isRunning());
+
+    TamberloApplication app;
+    ASSERT_TRUE (startOnJack (app));
+    auto& tab = app.mainWindow->mainComponent->mainTab;
+
+    server.kill();
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
+                                             { return debugLogContains (app, "RTL: Audio Device stopped") || debugLogContains (app, "RTL: Audio Device error"); },
+                                             15000))
+        << "waited for the engine to hear of the dead server";
+
+    tab.measureButton->onClick();
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
+                                             { return tab.measureButton->isEnabled(); },
+                                             15000))
+        << "waited for the measurement on the dead server to end";
+    EXPECT_TRUE (tab.currentResult.deviceStopped || tab.currentResult.deviceError);
+    EXPECT_FALSE (tab.currentResult.validMeasurement);
+    EXPECT_EQ (tab.busyOverlay->getParentComponent(), nullptr);
+    AlertWindows::closeAll();
+
+    ASSERT_TRUE (server.restart());
+    tab.resetDeviceButton->onClick();
+
+    EXPECT_EQ (app.deviceManager.getCurrentAudioDeviceType(), "JACK");
+    ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (app.deviceManager.getCurrentAudioDevice()->isPlaying());
+    EXPECT_TRUE (TestEnvironment::waitUntil (programPortsExist, 5000));
+
+    AlertWindows::closeAll();
+    app.shutdown();
+}
+
+// A server that answers nobody holds the start-up thread inside JACK: the window stays
+// usable, and the start-up goes on once the server does.
+TEST (ProgramOnJack, StoppedServerLeavesTheLogTabUsable)
+{
+    JackServer server ("tamberlo-test-stopped", 48000, 256);
+    ASSERT_TRUE (server.isRunning());
+    server.pause();
+
+    TamberloApplication app;
+    app.initialise ({});
+    auto& mainComponent = *app.mainWindow->mainComponent;
+
+    mainComponent.tabs.getTabbedButtonBar().getTabButton (1)->triggerClick();
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&]
+                                             { return mainComponent.tabs.getCurrentTabIndex() == 1; },
+                                             2000))
+        << "waited for the Log tab to open";
+    EXPECT_TRUE (mainComponent.mainTab.initialising);
+
+    server.resume();
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&]
+                                             { return mainComponent.mainTab.deviceSelector != nullptr; },
+                                             30000))
+        << "waited for the start-up to go on";
+    app.shutdown();
+}
+
+// The real program, started while the server answers nobody, still quits on an interrupt
+// within 3 s, through its shutdown.
+TEST (ProgramOnJack, InterruptWhileTheServerIsStoppedEndsTheProgramInOrder)
+{
+    JackServer server ("tamberlo-test-interrupt", 48000, 256);
+    ASSERT_TRUE (server.isRunning());
+    server.pause();
+
+    AppProcess app (TestEnvironment::getHome().getChildFile ("jack-stopped"));
+    ASSERT_TRUE (app.start());
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
+                                             { return app.getDebugLog().loadFileAsString().contains ("Log started: "); },
+                                             15000));
+
+    const auto sent = juce::Time::getMillisecondCounter();
+    app.requestQuit();
+    EXPECT_EQ (app.waitForExit (10000), 0) << app.getOutput();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - sent, 3000u);
+
+    const auto log = app.getDebugLog().loadFileAsString();
+    EXPECT_TRUE (log.contains ("Shutting down app\r\n" + juce::String::repeatedString ("*", 58))) << log;
+    server.resume();
+}
