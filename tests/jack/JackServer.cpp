@@ -36,8 +36,6 @@ int lockJackTests()
 } // namespace
 
 JackServer::JackServer (const juce::String& serverName, int sampleRate, int period) : name (serverName),
-                                                                                      serverSampleRate (sampleRate),
-                                                                                      serverPeriod (period),
                                                                                       lockFile (lockJackTests())
 {
     if (lockFile < 0)
@@ -47,46 +45,8 @@ JackServer::JackServer (const juce::String& serverName, int sampleRate, int peri
     ::setenv ("JACK_NO_START_SERVER", "1", 1);
     ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
 
-    running = startServer();
-}
-
-bool JackServer::startServer()
-{
-    serverPid = ChildProcesses::start ({ "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", juce::String (serverSampleRate), "-p", juce::String (serverPeriod) });
-    return serverPid > 0 && ChildProcesses::run ({ "jack_wait", "-s", name, "-w", "-t", "10" }, toolTimeoutMs + 5000) == 0;
-}
-
-void JackServer::kill()
-{
-    if (serverPid > 0)
-    {
-        ::kill (serverPid, SIGKILL);
-        ChildProcesses::waitForExit (serverPid, toolTimeoutMs);
-    }
-
-    serverPid = -1;
-    running = false;
-    removeLeftoverSemaphores();
-}
-
-bool JackServer::restart()
-{
-    if (lockFile >= 0 && serverPid < 0)
-        running = startServer();
-
-    return running;
-}
-
-void JackServer::pause()
-{
-    if (serverPid > 0)
-        ::kill (serverPid, SIGSTOP);
-}
-
-void JackServer::resume()
-{
-    if (serverPid > 0)
-        ::kill (serverPid, SIGCONT);
+    serverPid = ChildProcesses::start ({ "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", juce::String (sampleRate), "-p", juce::String (period) });
+    running = serverPid > 0 && ChildProcesses::run ({ "jack_wait", "-s", name, "-w", "-t", "10" }, toolTimeoutMs + 5000) == 0;
 }
 
 JackServer::~JackServer()
@@ -100,6 +60,18 @@ JackServer::~JackServer()
 
     if (lockFile >= 0)
         ::close (lockFile);
+}
+
+void JackServer::pause()
+{
+    if (serverPid > 0)
+        ::kill (serverPid, SIGSTOP);
+}
+
+void JackServer::resume()
+{
+    if (serverPid > 0)
+        ::kill (serverPid, SIGCONT);
 }
 
 bool JackServer::connect (const juce::String& source, const juce::String& destination)

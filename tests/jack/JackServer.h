@@ -19,10 +19,6 @@ public:
     JackServer (const juce::String& serverName, int sampleRate, int period);
     ~JackServer();
 
-    /** Kills the server at once, as a crash would. */
-    void kill();
-    /** Starts the server again after kill(); returns whether it answers. */
-    bool restart();
     /** Stops the server's process (SIGSTOP), so that it answers nobody, or lets it go on. */
     void pause();
     void resume();
@@ -38,14 +34,11 @@ public:
     bool startDelayClient (int delaySamples);
 
 private:
-    bool startServer();
     bool waitForPort (const juce::String& port);
     bool hasPort (const juce::String& port);
     void removeLeftoverSemaphores() const;
 
     juce::String name;
-    int serverSampleRate = 0;
-    int serverPeriod = 0;
     int lockFile = -1;
     pid_t serverPid = -1;
     pid_t delayClientPid = -1;
