@@ -1,7 +1,9 @@
 #include "app/MainWindow.h"
 
+#include "app/SettingsFileCheck.h"
 #include "app/TamberloApplication.h"
 #include "core/AppInfo.h"
+#include "core/SafeXml.h"
 #include "ui/DesktopZoom.h"
 #include "ui/MainComponent.h"
 
@@ -30,14 +32,14 @@ MainWindow::MainWindow()
     setContentOwned (mainComponent, true);
 
     auto* settings = app.appProperties.getUserSettings();
-    windowState = settings->getXmlValue (settingsKey);
+    windowState = SafeXml::readText (settings->getValue (settingsKey), SettingsFileCheck::maximumSettingsBytes).root;
 
     if (windowState == nullptr)
         windowState = std::make_unique<juce::XmlElement> (settingsKey);
 
-    const auto width = juce::jmax (minimumWidth, windowState->getIntAttribute ("WindowWidth", minimumWidth));
-    const auto height = juce::jmax (minimumHeight, windowState->getIntAttribute ("WindowHeight", minimumHeight));
-    const auto fullScreen = windowState->getIntAttribute ("WindowFullScreen", 0);
+    const auto width = juce::jmax (minimumWidth, SafeXml::intAttribute (*windowState, "WindowWidth", minimumWidth));
+    const auto height = juce::jmax (minimumHeight, SafeXml::intAttribute (*windowState, "WindowHeight", minimumHeight));
+    const auto fullScreen = SafeXml::intAttribute (*windowState, "WindowFullScreen", 0);
     const auto scale = usableScaleFactor (windowState->getDoubleAttribute ("DesktopScaleFactor", 1.0));
 
     DesktopZoom::setScaleFactor (scale);
