@@ -24,7 +24,9 @@ juce::File freshHome (const juce::String& name)
 
 bool waitForLogLine (const AppProcess& app, const juce::String& text)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + 15000;
+    // Generous: under the sanitizers, with every test program starting at once, a start
+    // was seen to take more than 15 s.
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
 
     while (! app.getDebugLog().loadFileAsString().contains (text))
     {
