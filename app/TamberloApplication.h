@@ -61,6 +61,13 @@ public:
         returns false when it is still inside a driver call. */
     bool waitForAudioStartup (int timeoutMilliseconds);
 
+    /** Says why the program cannot run, and quits once the user has read it. */
+    void refuseToStart (const juce::String& lockProblem);
+
+    /** Removes what saves interrupted in an earlier run left in the data folder and
+        beside the results archive. */
+    void removeLeftoverTemporaryFiles();
+
     //==============================================================================
     juce::ApplicationProperties appProperties;
     std::unique_ptr<ClearableFileLogger> logger;
