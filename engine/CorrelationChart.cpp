@@ -1,22 +1,12 @@
 #include "engine/CorrelationChart.h"
 
+#include "core/FloatTolerance.h"
+
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace
 {
-// Equal to 1 within single-precision rounding, relative to the larger magnitude.
-bool isAtPeak (float magnitude)
-{
-    if (! std::isfinite (magnitude))
-        return magnitude == 1.0f;
-
-    const float difference = std::abs (magnitude - 1.0f);
-    return difference <= std::numeric_limits<float>::min()
-           || difference <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (magnitude), 1.0f);
-}
-
 /** A chart character as its UTF-8 bytes. */
 struct ChartCharacter
 {
@@ -41,7 +31,8 @@ const ChartCharacter lowCharacters[] = {
 
 const ChartCharacter& getChartCharacter (float magnitude, float peakThreshold)
 {
-    if (isAtPeak (magnitude))
+    // Equal to 1 within single-precision rounding.
+    if (FloatTolerance::approximatelyEqual (magnitude, 1.0f))
         return fullBlock;
     if (magnitude >= peakThreshold)
         return darkShade;
