@@ -17,16 +17,17 @@ public:
     {
     }
 
-    ~StartupThread() override { finish(); }
+    ~StartupThread() override { finish (-1); }
 
     bool start() { return startThread(); }
 
     /** Asks the work to give up what it has not begun (see juce::Thread::threadShouldExit)
-        and waits until it has returned. */
-    void finish()
+        and waits until it has returned, at most the given time (-1: for ever). Returns
+        whether it has. */
+    bool finish (int timeoutMilliseconds)
     {
         signalThreadShouldExit();
-        waitForThreadToExit (-1);
+        return waitForThreadToExit (timeoutMilliseconds);
     }
 
 private:

@@ -6,27 +6,18 @@
 #include "results/LogTableData.h"
 #include "ui/WindowsAudioWarning.h"
 
+#include <cstdlib>
 #include <iostream>
 
 namespace
 {
 constexpr int audioStartupDelayMs = 10;
+// How long a quit waits for a start-up thread that may be stuck inside a driver.
+constexpr int audioStartupExitWaitMs = 2000;
 const juce::String asioTypeName { "ASIO" };
 
-/** Runs a device-manager step on the start-up thread while holding the message
-    manager's lock, so the message thread never sees the device manager half changed.
-    Returns false when the application is shutting down and the step did not run. */
-template <typename Step>
-bool runWithMessageManagerLocked (Step&& step)
-{
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-
-    if (! lock.lockWasGained())
-        return false;
-
-    step();
-    return true;
-}
+/** False once shutdown has asked the start-up thread to give up its remaining steps. */
+bool mayContinueStartup() { return ! juce::Thread::currentThreadShouldExit(); }
 } // namespace
 
 TamberloApplication::TamberloApplication()
@@ -52,6 +43,10 @@ void TamberloApplication::systemRequestedQuit() { quit(); }
 
 void TamberloApplication::initialise (const juce::String&)
 {
+    // A logout or kill (SIGTERM) quits as the window's close button does.
+    quitSignals = std::make_unique<QuitSignals> ([this]
+                                                 { systemRequestedQuit(); });
+
     instanceLock = std::make_unique<SingleInstanceLock> (AppInfo::dataFolder().getChildFile (".instance.lock"));
 
     if (instanceLock->getState() == SingleInstanceLock::State::heldByAnotherInstance)
@@ -124,7 +119,7 @@ void TamberloApplication::removeLeftoverTemporaryFiles()
 
 void TamberloApplication::shutdown()
 {
-    waitForAudioStartup();
+    const bool startupEnded = waitForAudioStartup (audioStartupExitWaitMs);
 
     mainWindow = nullptr;
 
@@ -136,62 +131,67 @@ void TamberloApplication::shutdown()
 
     juce::Logger::setCurrentLogger (nullptr);
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    // A start-up thread stuck inside a driver still uses the device manager, which must
+    // not be destroyed under it; the settings and the log are written, so end here.
+    if (! startupEnded)
+        std::_Exit (0);
+
+    quitSignals = nullptr;
 }
 
 //==============================================================================
 void TamberloApplication::launchAudioStartup()
 {
+    // Taken back in onAudioStarted(), once the device manager belongs to the message thread.
+    deviceManager.removeChangeListener (&sweepTester);
+
     startupThread = std::make_unique<StartupThread> ([this]
                                                      { startAudio(); });
     startupThread->start();
 }
 
-void TamberloApplication::waitForAudioStartup()
+bool TamberloApplication::waitForAudioStartup (int timeoutMilliseconds)
 {
-    if (startupThread != nullptr)
-        startupThread->finish();
+    return startupThread == nullptr || startupThread->finish (timeoutMilliseconds);
 }
 
 void TamberloApplication::startAudio()
 {
-    bool regularAsioOnly = true;
-
-    if (! runWithMessageManagerLocked ([&]
-                                       { regularAsioOnly = hasOnlyRegularAsioDevices(); }))
-        return;
+    // The steps run without the message manager's lock (see launchAudioStartup); between
+    // them the thread gives up when the program is quitting.
+    const bool regularAsioOnly = hasOnlyRegularAsioDevices();
 
     if (! regularAsioOnly)
     {
-        if (! runWithMessageManagerLocked ([&]
-                                           { deviceManager.initialiseWithDefaultDevices (1, 1); }))
+        if (! mayContinueStartup())
             return;
 
-        if (! runWithMessageManagerLocked ([&]
-                                           { deviceManager.setCurrentAudioDeviceType (asioTypeName, false); }))
+        deviceManager.initialiseWithDefaultDevices (1, 1);
+
+        if (! mayContinueStartup())
             return;
+
+        deviceManager.setCurrentAudioDeviceType (asioTypeName, false);
     }
     else
     {
-        const bool opened = runWithMessageManagerLocked ([&]
-                                                         {
-            if (isAsioTypeAvailable())
-                deviceManager.setCurrentAudioDeviceType (asioTypeName, false);
+        if (isAsioTypeAvailable())
+            deviceManager.setCurrentAudioDeviceType (asioTypeName, false);
 
-            deviceManager.initialiseWithDefaultDevices (1, 1); });
-
-        if (! opened)
+        if (! mayContinueStartup())
             return;
+
+        deviceManager.initialiseWithDefaultDevices (1, 1);
     }
 
-    if (! runWithMessageManagerLocked ([&]
-                                       { deviceManager.addAudioCallback (&sweepTester); }))
+    if (! mayContinueStartup())
         return;
 
-    // Whether the window still exists is decided on the message thread, where it lives.
-    juce::MessageManager::callAsync ([]
-                                     {
-                                         if (auto* app = getApp(); app != nullptr && app->mainWindow != nullptr)
-                                             app->onAudioStarted(); });
+    deviceManager.addAudioCallback (&sweepTester);
+
+    // From here on the start-up thread leaves the device manager alone.
+    audioStartedCall.trigger();
 }
 
 bool TamberloApplication::hasOnlyRegularAsioDevices()
@@ -220,6 +220,11 @@ bool TamberloApplication::isAsioTypeAvailable()
 
 void TamberloApplication::onAudioStarted()
 {
+    // The device manager now belongs to the message thread: the engine listens again
+    // and hears of the devices the start-up opened.
+    deviceManager.addChangeListener (&sweepTester);
+    sweepTester.changeListenerCallback (&deviceManager);
+
     if (mainWindow != nullptr)
         mainWindow->createDeviceSelector();
 }

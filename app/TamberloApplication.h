@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainWindow.h"
+#include "app/QuitSignals.h"
 #include "app/SingleInstanceLock.h"
 #include "app/StartupThread.h"
 #include "app/TamberloDeviceManager.h"
@@ -37,15 +38,28 @@ public:
 
     //==============================================================================
     /** Audio start-up: opens the default devices on a background thread, registers the
-        engine and then gives the main tab its device selector. */
+        engine and then gives the main tab its device selector.
+
+        Who may touch the device manager: from launchAudioStartup() until onAudioStarted()
+        runs, the start-up thread alone. It scans, opens and registers without the message
+        manager's lock, so the window keeps running meanwhile, and therefore nothing of
+        ours on the message thread may reach the device manager then: the main tab has no
+        selector and its device buttons do nothing while it initialises, and the engine is
+        taken off the device manager's change listeners until onAudioStarted() hands the
+        device manager over to the message thread, for good, and lets the listeners look
+        at it once. (JUCE's JACK device reacts to port connections on the message thread;
+        that only restarts the device through the device manager's callback lock, which
+        the start-up thread's one remaining step, registering the engine, also takes.)
+    */
     void launchAudioStartup();
     void startAudio();
     bool hasOnlyRegularAsioDevices();
     bool isAsioTypeAvailable();
     void onAudioStarted();
 
-    /** Waits until a start-up thread that is still opening devices has finished. */
-    void waitForAudioStartup();
+    /** Waits at most the given time for a start-up thread that is still opening devices;
+        returns false when it is still inside a driver call. */
+    bool waitForAudioStartup (int timeoutMilliseconds);
 
     /** Says why the program cannot run, and quits once the user has read it. */
     void refuseToStart (const juce::String& lockProblem);
@@ -63,9 +77,12 @@ public:
     Gui::RtlLookAndFeel lookAndFeel;
 
 private:
+    std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<SingleInstanceLock> instanceLock;
     DeferredCall audioStartupDelay { [this]
                                      { launchAudioStartup(); } };
+    DeferredCall audioStartedCall { [this]
+                                    { onAudioStarted(); } };
     std::unique_ptr<StartupThread> startupThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberloApplication)

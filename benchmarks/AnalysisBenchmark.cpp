@@ -18,19 +18,33 @@ namespace
 {
 constexpr int maxChannels = 32;
 
-/** Drops the analysis lines, which would otherwise be the larger part of the work. */
+/** Drops the lines of the measurement that makes the capture; the analysis measured
+    here keeps its own lines, charts included, in its outcome. */
 struct SilentLogger final : juce::Logger
 {
     void logMessage (const juce::String&) override {}
 };
 
-/** An engine that has measured a loop on a simulated device with the given number of
-    inputs and reported round trip; the device then stands still. */
+/** One case: the active inputs, how many of them are looped back (the others only
+    hear noise and so get a chart of the whole search window), the reported round trip
+    and the length of the test. */
+struct CaptureCase
+{
+    int numChannels;
+    int numLooped;
+    int reportedRoundTrip;
+    bool extended;
+};
+
+/** An engine that has measured a loop on a simulated device in the given case; the
+    device then stands still. */
 struct MeasuredCapture
 {
-    MeasuredCapture (int numChannels, int reportedRoundTrip)
+    explicit MeasuredCapture (const CaptureCase& captureCase)
     {
         juce::Logger::setCurrentLogger (&logger);
+        const int numChannels = captureCase.numChannels;
+        const int reportedRoundTrip = captureCase.reportedRoundTrip;
 
         SimulatedLoopbackSettings settings;
         settings.realTimePace = false;
@@ -55,10 +69,12 @@ struct MeasuredCapture
         setup.sampleRate = 48000.0;
         setup.bufferSize = 256;
         setup.inputChannels.setRange (0, numChannels, true);
-        setup.outputChannels.setRange (0, numChannels, true);
+        // An input hears the pattern only when the output of the same number plays it.
+        setup.outputChannels.setRange (0, captureCase.numLooped, true);
         setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
         manager.setAudioDeviceSetup (setup, true);
         manager.addAudioCallback (&engine);
+        engine.setExtendedMode (captureCase.extended);
 
         EngineResults results (engine);
         measured = results.measure (20000).has_value();
@@ -111,7 +127,7 @@ struct MeasuredCapture
 
 void setUpCase (benchmark::State& state, std::unique_ptr<MeasuredCapture>& capture)
 {
-    capture = std::make_unique<MeasuredCapture> ((int) state.range (0), (int) state.range (1));
+    capture = std::make_unique<MeasuredCapture> (CaptureCase { (int) state.range (0), (int) state.range (1), (int) state.range (2), state.range (3) != 0 });
 
     if (! capture->measured)
         state.SkipWithError ("The simulated device gave no result");
@@ -140,10 +156,20 @@ void correlate (benchmark::State& state, Correlate correlator)
         benchmark::DoNotOptimize (capture->correlateAllChannels (correlator, lags));
 }
 
-// Channels by reported round trip.
 void captureCases (benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ArgNames ({ "channels", "roundTrip" })->ArgsProduct ({ { 1, 8, 32 }, { 256, 2048, 16384 } })->Unit (benchmark::kMillisecond);
+    benchmark->ArgNames ({ "channels", "looped", "roundTrip", "extended" })->Unit (benchmark::kMillisecond);
+
+    // Every input looped back.
+    for (const int channels : { 1, 8, 32 })
+        for (const int roundTrip : { 256, 2048, 16384 })
+            benchmark->Args ({ channels, channels, roundTrip, 0 });
+
+    // The usual case: one looped input among many.
+    for (const int channels : { 8, 32 })
+        for (const int roundTrip : { 2048, 20000 })
+            for (const int extended : { 0, 1 })
+                benchmark->Args ({ channels, 1, roundTrip, extended });
 }
 } // namespace
 

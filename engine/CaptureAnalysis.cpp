@@ -18,26 +18,36 @@ constexpr float minSignalToNoiseDb = 15.0f;
 /** The mean of the largest magnitudes in [start, end), in dB relative to the sent level. */
 float measureReturnLevel (const float* samples, int start, int end)
 {
-    const int numLargest = (int) TestSignal::getPulseBoundaries().size();
+    const auto numLargest = TestSignal::getPulseBoundaries().size();
 
-    std::vector<float> magnitudes;
-    magnitudes.reserve ((size_t) juce::jmax (0, end - start));
+    // The largest magnitudes so far, largest first; the window itself is never copied.
+    std::vector<float> largest;
+    largest.reserve (numLargest + 1);
 
     // A sample that is not a number has no magnitude to rank (the capture is invalid anyway).
     for (int i = juce::jmax (0, start); i < end; ++i)
-        if (std::isfinite (samples[i]))
-            magnitudes.push_back (std::abs (samples[i]));
+    {
+        if (! std::isfinite (samples[i]))
+            continue;
 
-    const auto count = juce::jmin (magnitudes.size(), (size_t) numLargest);
-    std::partial_sort (magnitudes.begin(), magnitudes.begin() + (std::ptrdiff_t) count, magnitudes.end(), std::greater<float>());
+        const float magnitude = std::abs (samples[i]);
+
+        if (largest.size() == numLargest && ! (magnitude > largest.back()))
+            continue;
+
+        largest.insert (std::upper_bound (largest.begin(), largest.end(), magnitude, std::greater<float>()), magnitude);
+
+        if (largest.size() > numLargest)
+            largest.pop_back();
+    }
 
     float sum = 0.0f;
 
-    for (size_t i = 0; i < count; ++i)
-        sum += magnitudes[i];
+    for (const float magnitude : largest)
+        sum += magnitude;
 
     // An empty window has no level: it reads as silence rather than as 0 / 0.
-    const float mean = count > 0 ? sum / (float) count : 0.0f;
+    const float mean = largest.empty() ? 0.0f : sum / (float) largest.size();
     return gainToDb (mean) - TestSignal::levelDb;
 }
 
@@ -56,12 +66,13 @@ void addChart (juce::StringArray& log, const juce::String& prefix, const std::ve
     log.add (prefix + makeCorrelationChart (normalisedLags.data(), (int) normalisedLags.size(), first, count, peakThreshold));
 }
 
-/** Correlates one capture channel with the pattern over the lags [start, end). */
-CorrelationResult correlateChannel (const float* samples, int numSamples, const TestSignal& signal, int start, int end, int channel, juce::StringArray& log)
+/** Correlates one capture channel with the pattern over the lags [start, end) into lags,
+    normalised. */
+CorrelationResult correlateChannel (const float* samples, int numSamples, const TestSignal& signal, int start, int end, int channel, std::vector<float>& lags, juce::StringArray& log)
 {
     const int patternLength = TestSignal::patternLength;
     const int numLags = juce::jmax (0, end - start);
-    std::vector<float> lags ((size_t) numLags);
+    lags.resize ((size_t) numLags);
     correlateWithPattern (signal.getPattern(), patternLength, samples, numSamples, start, numLags, lags.data());
 
     float peak = numLags > 0 ? std::abs (lags[0]) : 0.0f;
@@ -140,6 +151,7 @@ Outcome analyse (const juce::AudioBuffer<float>& capture,
     bool holdsNonFiniteSample = false;
     std::vector<float> noiseFloors, returnLevels;
     std::vector<CorrelationResult> correlations;
+    std::vector<float> lags; // one buffer for every channel: a long window is costly to allocate
     float bestPeak = -1.0f;
 
     for (int channel = 0; channel < capture.getNumChannels(); ++channel)
@@ -161,7 +173,7 @@ Outcome analyse (const juce::AudioBuffer<float>& capture,
                               + ", return level = " + juce::String (returnLevels.back(), 1)
                               + "dB, noise floor = " + juce::String (noiseFloors.back(), 1) + "dB");
 
-        correlations.push_back (correlateChannel (samples, capture.getNumSamples(), signal, window.start, window.end, channel, outcome.logLines));
+        correlations.push_back (correlateChannel (samples, capture.getNumSamples(), signal, window.start, window.end, channel, lags, outcome.logLines));
 
         if (correlations.back().peak > bestPeak)
         {

@@ -13,6 +13,3 @@
     @returns "| ", the characters, then " |"
 */
 juce::String makeCorrelationChart (const float* normalisedLags, int numLags, int firstLag, int numShown, float peakThreshold);
-
-/** The chart character for one normalised correlation magnitude. */
-juce::juce_wchar getCorrelationChartCharacter (float magnitude, float peakThreshold);

@@ -7,6 +7,8 @@
 namespace
 {
 constexpr int pollIntervalMs = 50;
+// A device that delivers no audio block for this long has stopped, whatever it says.
+constexpr double noAudioTimeoutMs = 3000.0;
 constexpr double normalTestSeconds = 0.5;
 constexpr double extendedTestSeconds = 5.0;
 
@@ -72,6 +74,29 @@ void SweepTester::startMeasurement()
         return;
     }
 
+    bool hasStartedDevice = false;
+
+    {
+        const juce::ScopedLock deviceSl (deviceLock);
+        hasStartedDevice = device != nullptr;
+    }
+
+    // The device has stopped (a driver or server that went away, say) and nothing would
+    // ever fill the capture: the test ends at once, as a stop during it would end it.
+    if (! hasStartedDevice)
+    {
+        {
+            const juce::ScopedLock sl (stateLock);
+            running = false;
+            restartPending = false;
+        }
+
+        stopTimer();
+        logMeasurement ("RTL: Test not started: the audio device is stopped");
+        publishDeviceResult (&RtlResult::deviceStopped);
+        return;
+    }
+
     const juce::ScopedLock sl (lock);
 
     captureBuffer.setSize (juce::jmax (1, numInputChannels.load()), newTestLength, false, false, true);
@@ -88,6 +113,8 @@ void SweepTester::startMeasurement()
 
     xrunCountAtStart = -2;
     glitchDetected = false;
+    lastPolledRecordPosition = 0;
+    lastAudioSeenMs = juce::Time::getMillisecondCounterHiRes();
 
     {
         const juce::ScopedLock deviceSl (deviceLock);
@@ -152,17 +179,34 @@ void SweepTester::timerCallback()
 {
     bool captureComplete = false;
     bool cutOff = false;
+    bool silentDevice = false;
 
     {
         const juce::ScopedLock sl (stateLock);
 
         if (running)
         {
-            if (recordPosition.load (std::memory_order_acquire) < captureBuffer.getNumSamples())
-                return;
+            const int position = recordPosition.load (std::memory_order_acquire);
+
+            if (position < captureBuffer.getNumSamples())
+            {
+                const auto now = juce::Time::getMillisecondCounterHiRes();
+
+                if (position != lastPolledRecordPosition)
+                {
+                    lastPolledRecordPosition = position;
+                    lastAudioSeenMs = now;
+                    return;
+                }
+
+                if (now - lastAudioSeenMs < noAudioTimeoutMs)
+                    return;
+
+                silentDevice = true;
+            }
 
             running = false;
-            captureComplete = true;
+            captureComplete = ! silentDevice;
         }
         else
         {
@@ -179,7 +223,12 @@ void SweepTester::timerCallback()
 
     stopTimer();
 
-    if (captureComplete)
+    if (silentDevice)
+    {
+        logMeasurement ("RTL: Audio Device delivered no audio during test");
+        publishDeviceResult (&RtlResult::deviceStopped);
+    }
+    else if (captureComplete)
         publish (analyseCapture());
     else if (cutOff)
         publishDeviceResult (&RtlResult::deviceRestarted);

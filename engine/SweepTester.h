@@ -106,6 +106,9 @@ private:
 
     std::atomic<bool> extendedMode { false };
     int xrunCountAtStart = -2;
+    // The poll's watch on the audio blocks: where the capture stood and when it last moved.
+    int lastPolledRecordPosition = 0;
+    double lastAudioSeenMs = 0.0;
     bool glitchDetected = false;
     std::atomic<int> numInputChannels { 0 };
     std::atomic<int> numOutputChannels { 0 };

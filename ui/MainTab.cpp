@@ -226,6 +226,20 @@ void MainTab::selectNextBufferSize()
 
 void MainTab::resetAudioDevice()
 {
+    // Until the start-up hands it over, the device manager is the start-up thread's alone.
+    if (initialising)
+        return;
+
+    // Looks again first, so a driver or server that has come back since the last scan is
+    // found (JUCE scans a type only once unless told to).
+    if (auto* type = deviceManager.getCurrentDeviceTypeObject())
+        type->scanForDevices();
+
+    // A device that has stopped on its own (its driver or server went away) cannot be
+    // opened again; once it is let go, a new one is made.
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && ! device->isPlaying())
+        deviceManager.closeAudioDevice();
+
     deviceManager.initialiseWithDefaultDevices (1, 1);
 
     auto setup = deviceManager.getAudioDeviceSetup();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 
 #include <sys/stat.h>
@@ -58,6 +59,28 @@ TEST (Application, StartAndQuitWriteTheDebugLogsOpeningAndClosingBlocks)
     EXPECT_EQ (lines[lines.size() - 2], "Shutting down app");
     EXPECT_EQ (lines[lines.size() - 1], asteriskLine);
     EXPECT_TRUE (app.getDebugLog().loadFileAsString().endsWith (asteriskLine + "\n\n\r\n"));
+}
+
+TEST (Application, InterruptAndTerminateSignalsQuitInOrder)
+{
+    for (const auto signalNumber : { SIGINT, SIGTERM })
+    {
+        SCOPED_TRACE ("signal " + juce::String (signalNumber));
+        AppProcess app (freshHome ("signal-" + juce::String (signalNumber)));
+        ASSERT_TRUE (app.start());
+        ASSERT_TRUE (app.waitForLogLine (audioStartedLine));
+
+        app.sendSignal (signalNumber);
+        ASSERT_EQ (app.waitForExit (exitTimeoutMs), 0);
+        expectCleanOutput (app);
+
+        const auto lines = nonEmptyLines (app.getDebugLog());
+        ASSERT_GE (lines.size(), 2);
+        EXPECT_EQ (lines[lines.size() - 2], "Shutting down app");
+        EXPECT_EQ (lines[lines.size() - 1], asteriskLine);
+        // The window wrote its state on the way out.
+        EXPECT_TRUE (app.getSettingsFile().loadFileAsString().contains ("WindowWidth"));
+    }
 }
 
 TEST (Application, SecondStartEndsAtOnceAndLeavesTheLogUnchanged)

@@ -67,6 +67,9 @@ std::unique_ptr<juce::XmlElement> runWithStoredState (const juce::String& name, 
                                                  { return maximiseRequests.hasSeenOneFrom (app.getProcessId()); }));
     }
 
+    // The program quits once it has opened its devices too.
+    EXPECT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start"));
+
     app.requestQuit();
     EXPECT_EQ (app.waitForExit (20000), 0) << app.getOutput();
     return loadWindowState (app.getSettingsFile());

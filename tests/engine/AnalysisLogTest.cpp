@@ -141,15 +141,26 @@ TEST (AnalysisLog, ChartCharactersAreTheirUtf8Bytes)
         { -1.0f, "\xe2\x96\x88" },
         { 0.99f, "\xe2\x96\x93" },
         { 0.98f, "\xe2\x96\x93" },
+        { std::numeric_limits<float>::infinity(), "\xe2\x96\x93" },
+        { 0.979f, "#" },
         { 0.85f, "#" },
         { 0.8f, "#" },
+        { 0.799f, "O" },
         { 0.65f, "O" },
+        { 0.6f, "O" },
+        { 0.599f, "o" },
         { 0.5f, "o" },
         { 0.45f, "o" },
+        { 0.449f, "=" },
         { 0.35f, "=" },
+        { 0.3f, "=" },
+        { 0.299f, "-" },
         { -0.2f, "-" },
+        { 0.15f, "-" },
+        { 0.149f, "\xc2\xb7" },
         { 0.05f, "\xc2\xb7" },
         { 0.049f, " " },
+        { 0.0f, " " },
         { nan, " " },
     };
 
@@ -159,6 +170,10 @@ TEST (AnalysisLog, ChartCharactersAreTheirUtf8Bytes)
         const auto chart = makeCorrelationChart (&chartCase.value, 1, 0, 1, 0.98f);
         EXPECT_EQ (bytesOf (chart), std::string ("| ") + chartCase.bytes + " |");
     }
+
+    // Characters of one, two and three bytes side by side.
+    const float mixed[] = { 1.0f, 0.0f, 0.1f, 0.99f, 0.9f, 0.7f, 0.5f, 0.4f, 0.2f, 0.1f, 0.0f };
+    EXPECT_EQ (bytesOf (makeCorrelationChart (mixed, 11, 0, 11, 0.98f)), "| \xe2\x96\x88 \xc2\xb7\xe2\x96\x93#Oo=-\xc2\xb7  |");
 
     const float lags[] = { 0.1f, 0.2f, 1.0f };
     EXPECT_EQ (bytesOf (makeCorrelationChart (lags, 3, -5, 7, 0.98f)), "| \xc2\xb7- |");

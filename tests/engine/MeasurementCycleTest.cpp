@@ -320,3 +320,48 @@ TEST (MeasurementCycle, EngineLeavesTheDeviceManagerWhenDestroyedDuringATest)
     EXPECT_EQ (rig.log().getLines(), linesBefore);
     rig.manager().removeAudioCallback (&probe);
 }
+
+TEST (MeasurementCycle, StartOnAStoppedDeviceEndsAtOnceWithAStoppedRecord)
+{
+    LoopbackRig rig;
+    ASSERT_EQ (rig.open (loopOf300()), "");
+
+    // The device stops while no test runs, as a JACK server that goes away stops it, and
+    // the device manager still holds it.
+    rig.device().requestStop();
+    ASSERT_TRUE (TestEnvironment::waitUntil (
+        "the stop notification", [&]
+        { return rig.log().getLines().contains ("RTL: Audio Device stopped"); },
+        5000));
+    ASSERT_NE (rig.manager().getCurrentAudioDevice(), nullptr);
+
+    const int before = rig.getNumResults();
+    rig.engine().startMeasurement();
+    EXPECT_FALSE (rig.engine().isRunning());
+    ASSERT_TRUE (rig.waitForResult (before, 1000)) << "waited for the record of the refused test";
+
+    const auto& r = rig.engine().result;
+    expectNoAnalysis (r);
+    EXPECT_TRUE (r.deviceStopped);
+    EXPECT_EQ (r.sampleRateHz, 48000.0);
+    EXPECT_EQ (rig.log().getLinesStartingWith ("RTL Measurement: RTL: Test not started: the audio device is stopped").size(), 1);
+}
+
+TEST (MeasurementCycle, DeviceThatDeliversNoAudioEndsTheTestWithAStoppedRecord)
+{
+    LoopbackRig rig;
+    ASSERT_EQ (rig.open (loopOf300()), "");
+
+    // The device stays held at its first sample: it is open and started, but no block comes.
+    const int before = rig.getNumResults();
+    rig.engine().startMeasurement();
+    ASSERT_TRUE (rig.engine().isRunning());
+    ASSERT_TRUE (rig.waitForResult (before, 10000)) << "waited for the record of the silent device";
+
+    const auto& r = rig.engine().result;
+    expectNoAnalysis (r);
+    EXPECT_TRUE (r.deviceStopped);
+    EXPECT_EQ (r.deviceName, "Loopback");
+    EXPECT_FALSE (rig.engine().isRunning());
+    EXPECT_EQ (rig.log().getLinesStartingWith ("RTL Measurement: RTL: Audio Device delivered no audio during test").size(), 1);
+}

@@ -3,6 +3,7 @@
 #include "support/ChildProcesses.h"
 #include "support/TestEnvironment.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -51,6 +52,7 @@ JackServer::JackServer (const juce::String& serverName, int sampleRate, int peri
 
 JackServer::~JackServer()
 {
+    resume();
     // The server first: it closes its clients in order and ends within a second or two,
     // where a server whose client was killed waits several seconds for it.
     ChildProcesses::stop (serverPid, 20000);
@@ -59,6 +61,18 @@ JackServer::~JackServer()
 
     if (lockFile >= 0)
         ::close (lockFile);
+}
+
+void JackServer::pause()
+{
+    if (serverPid > 0)
+        ::kill (serverPid, SIGSTOP);
+}
+
+void JackServer::resume()
+{
+    if (serverPid > 0)
+        ::kill (serverPid, SIGCONT);
 }
 
 bool JackServer::connect (const juce::String& source, const juce::String& destination)

@@ -19,6 +19,10 @@ public:
     JackServer (const juce::String& serverName, int sampleRate, int period);
     ~JackServer();
 
+    /** Stops the server's process (SIGSTOP), so that it answers nobody, or lets it go on. */
+    void pause();
+    void resume();
+
     /** True once the server answers (and no other test's server runs). */
     bool isRunning() const noexcept { return running; }
 

@@ -95,3 +95,55 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
     AlertWindows::closeAll();
     app.shutdown();
 }
+
+// A server that answers nobody holds the start-up thread inside JACK: the window stays
+// usable, and the start-up goes on once the server does.
+TEST (ProgramOnJack, StoppedServerLeavesTheLogTabUsable)
+{
+    JackServer server ("tamberlo-test-stopped", 48000, 256);
+    ASSERT_TRUE (server.isRunning());
+    server.pause();
+
+    TamberloApplication app;
+    app.initialise ({});
+    auto& mainComponent = *app.mainWindow->mainComponent;
+
+    mainComponent.tabs.getTabbedButtonBar().getTabButton (1)->triggerClick();
+    EXPECT_TRUE (TestEnvironment::waitUntil (
+        "the Log tab to open", [&]
+        { return mainComponent.tabs.getCurrentTabIndex() == 1; },
+        2000));
+    EXPECT_TRUE (mainComponent.mainTab.initialising);
+
+    server.resume();
+    EXPECT_TRUE (TestEnvironment::waitUntil (
+        "the start-up to go on", [&]
+        { return mainComponent.mainTab.deviceSelector != nullptr; },
+        30000));
+    app.shutdown();
+}
+
+// The real program, started while the server answers nobody, still quits on an interrupt
+// within 3 s, through its shutdown.
+TEST (ProgramOnJack, InterruptWhileTheServerIsStoppedEndsTheProgramInOrder)
+{
+    JackServer server ("tamberlo-test-interrupt", 48000, 256);
+    ASSERT_TRUE (server.isRunning());
+    server.pause();
+
+    AppProcess app (TestEnvironment::getHome().getChildFile ("jack-stopped"));
+    ASSERT_TRUE (app.start());
+    ASSERT_TRUE (TestEnvironment::waitUntil (
+        "the line \"Log started: \" in the debug log", [&]
+        { return app.getDebugLog().loadFileAsString().contains ("Log started: "); },
+        15000));
+
+    const auto sent = juce::Time::getMillisecondCounter();
+    app.requestQuit();
+    EXPECT_EQ (app.waitForExit (10000), 0) << app.getOutput();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - sent, 3000u);
+
+    const auto log = app.getDebugLog().loadFileAsString();
+    EXPECT_TRUE (log.contains ("Shutting down app\r\n" + juce::String::repeatedString ("*", 58))) << log;
+    server.resume();
+}

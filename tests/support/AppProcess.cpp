@@ -32,10 +32,12 @@ bool AppProcess::start (const juce::StringArray& commandPrefix)
     return pid > 0;
 }
 
-void AppProcess::requestQuit()
+void AppProcess::requestQuit() { sendSignal (SIGINT); }
+
+void AppProcess::sendSignal (int signalNumber)
 {
     if (pid > 0)
-        ::kill (pid, SIGINT);
+        ::kill (pid, signalNumber);
 }
 
 bool AppProcess::isRunning()

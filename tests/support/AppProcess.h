@@ -24,6 +24,9 @@ public:
     /** Asks the program to quit as a user's interrupt does (JUCE quits on SIGINT). */
     void requestQuit();
 
+    /** Sends the program a signal. */
+    void sendSignal (int signalNumber);
+
     /** Waits for the program to end; returns its exit code, or -1 when it had not ended in
         time (it is then killed) or ended by a signal. */
     int waitForExit (int timeoutMilliseconds);

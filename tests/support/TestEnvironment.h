@@ -14,8 +14,9 @@
 class TestEnvironment final : public testing::Environment
 {
 public:
-    /** Long enough for a loaded machine; a wait that succeeds ends as soon as its state holds. */
-    static constexpr int defaultTimeoutMs = 30000;
+    /** Long enough for a loaded machine (a start of the program under the sanitizers was seen
+        to take more than 15 s); a wait that succeeds ends as soon as its state holds. */
+    static constexpr int defaultTimeoutMs = 60000;
 
     TestEnvironment();
     ~TestEnvironment() override;

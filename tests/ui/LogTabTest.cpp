@@ -249,9 +249,14 @@ TEST_F (LogTabTest, OpenActionsPassThePathAsOneArgument)
     tab.openDebugLog();
     auto opened = opener.waitForArguments (3);
     ASSERT_EQ (opened.size(), 3);
-    EXPECT_EQ (opened[0], tab.resultsLogger->getLogFile().getFullPathName());
-    EXPECT_EQ (opened[1], tab.resultsLogger->getLogFile().getParentDirectory().getFullPathName());
-    EXPECT_EQ (opened[2], appLog->getLogFile().getFullPathName());
+    // Each opener runs in a process of its own, so they may arrive in any order.
+    auto firstThree = opened;
+    firstThree.sort (false);
+    juce::StringArray expected { tab.resultsLogger->getLogFile().getFullPathName(),
+                                 tab.resultsLogger->getLogFile().getParentDirectory().getFullPathName(),
+                                 appLog->getLogFile().getFullPathName() };
+    expected.sort (false);
+    EXPECT_EQ (firstThree, expected);
 
     // A path that a shell would run parts of.
     const auto marker = TestEnvironment::getHome().getChildFile ("injected");
