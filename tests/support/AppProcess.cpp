@@ -19,15 +19,15 @@ AppProcess::~AppProcess()
     }
 }
 
-bool AppProcess::start()
+bool AppProcess::start (const juce::StringArray& environment)
 {
     // env runs the program in its own place, with this HOME.
-    pid = ChildProcesses::start ({ "env",
-                                   "HOME=" + home.getFullPathName(),
-                                   "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
-                                   TAMBERLO_APP_PATH },
-                                 outputFile,
-                                 true);
+    juce::StringArray arguments { "env",
+                                  "HOME=" + home.getFullPathName(),
+                                  "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName() };
+    arguments.addArray (environment);
+    arguments.add (TAMBERLO_APP_PATH);
+    pid = ChildProcesses::start (arguments, outputFile, true);
     return pid > 0;
 }
 

@@ -15,8 +15,9 @@ public:
     explicit AppProcess (const juce::File& home);
     ~AppProcess();
 
-    /** Starts the program; returns false when it could not be started. */
-    bool start();
+    /** Starts the program, with extra environment settings ("NAME=value") when given;
+        returns false when it could not be started. */
+    bool start (const juce::StringArray& environment = {});
 
     /** Asks the program to quit as a user's interrupt does (JUCE quits on SIGINT). */
     void requestQuit();
