@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 
-#include "app/AppInfo.h"
 #include "app/TamberloApplication.h"
 #include "app/WindowFit.h"
+#include "core/AppInfo.h"
 #include "ui/DesktopZoom.h"
 #include "ui/MainComponent.h"
 
@@ -37,10 +37,11 @@ MainWindow::MainWindow()
 {
     setUsingNativeTitleBar (true);
 
-    mainComponent = new MainComponent();
+    auto& app = *TamberloApplication::getApp();
+    mainComponent = new MainComponent (app.sweepTester, app.deviceManager, app.logger.get());
     setContentOwned (mainComponent, true);
 
-    auto* settings = TamberloApplication::getApp()->appProperties.getUserSettings();
+    auto* settings = app.appProperties.getUserSettings();
     windowState = settings->getXmlValue (settingsKey);
 
     if (windowState == nullptr)
@@ -61,8 +62,7 @@ MainWindow::MainWindow()
     if (fullScreen == 1)
     {
         placeCentred (minimumWidth, minimumHeight);
-        fullScreenRestore.schedule (fullScreenRestoreDelayMs, [this]
-                                    { setFullScreen (true); });
+        fullScreenRestore.triggerAfter (fullScreenRestoreDelayMs);
     }
     else
     {

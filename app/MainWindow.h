@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/DelayedCall.h"
 #include "app/WindowManagerState.h"
+#include "core/DeferredCall.h"
 
 class MainComponent;
 
@@ -35,7 +35,8 @@ private:
     void applyFittedBounds (juce::Rectangle<int> bounds);
 
     std::unique_ptr<juce::XmlElement> windowState;
-    DelayedCall fullScreenRestore;
+    DeferredCall fullScreenRestore { [this]
+                                     { setFullScreen (true); } };
     WindowManagerState windowManager;
 
     /** The content's size in logical pixels as the user last chose it; the window shows

@@ -1,6 +1,7 @@
 #include "app/TamberloApplication.h"
 
-#include "app/AppInfo.h"
+#include "core/AppInfo.h"
+#include "ui/WindowsAudioWarning.h"
 
 namespace
 {
@@ -22,6 +23,11 @@ bool runWithMessageManagerLocked (Step&& step)
     return true;
 }
 } // namespace
+
+TamberloApplication::TamberloApplication()
+{
+    sweepTester.onWindowsAudioDevice = showWindowsAudioWarning;
+}
 
 TamberloApplication* TamberloApplication::getApp()
 {
@@ -51,10 +57,7 @@ void TamberloApplication::initialise (const juce::String&)
     }
 
     const juce::String appName { AppInfo::name };
-    logger = ClearableFileLogger::createDefaultAppLogger (appName,
-                                                          appName + " application log.txt",
-                                                          appName + " " + AppInfo::version,
-                                                          AppInfo::maxInitialLogSizeBytes);
+    logger = ClearableFileLogger::createInDataFolder (appName + " application log.txt");
     juce::Logger::setCurrentLogger (logger.get());
 
     juce::PropertiesFile::Options options;
@@ -70,8 +73,7 @@ void TamberloApplication::initialise (const juce::String&)
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     appProperties.setStorageParameters (options);
 
-    audioStartupDelay.schedule (audioStartupDelayMs, [this]
-                                { launchAudioStartup(); });
+    audioStartupDelay.triggerAfter (audioStartupDelayMs);
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/ClearableFileLogger.h"
-#include "app/DelayedCall.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstanceLock.h"
 #include "app/StartupThread.h"
 #include "app/TamberloDeviceManager.h"
+#include "core/ClearableFileLogger.h"
+#include "core/DeferredCall.h"
 #include "engine/SweepTester.h"
 #include "ui/theme/RtlLookAndFeel.h"
 
@@ -15,11 +15,13 @@
 
 /** The root object of the program: it owns the settings, the debug log, the audio
     device manager, the measurement engine, the main window and the look-and-feel, and
-    every other part reaches them through getApp(). */
+    hands them to the parts that use them. Only the application's own folder reaches it
+    through getApp(). */
 class TamberloApplication final : public juce::JUCEApplication
 {
 public:
-    TamberloApplication() = default;
+    /** Wires the engine's Windows Audio warning to its box. */
+    TamberloApplication();
 
     /** The running application, or nullptr when there is none. */
     static TamberloApplication* getApp();
@@ -49,13 +51,14 @@ public:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<ClearableFileLogger> logger;
     TamberloDeviceManager deviceManager;
-    SweepTester sweepTester;
+    SweepTester sweepTester { deviceManager };
     std::unique_ptr<MainWindow> mainWindow;
     Gui::RtlLookAndFeel lookAndFeel;
 
 private:
     std::unique_ptr<SingleInstanceLock> instanceLock;
-    DelayedCall audioStartupDelay;
+    DeferredCall audioStartupDelay { [this]
+                                     { launchAudioStartup(); } };
     std::unique_ptr<StartupThread> startupThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberloApplication)

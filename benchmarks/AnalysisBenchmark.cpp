@@ -2,6 +2,7 @@
 // as the engine computes it. Run by hand (figures vary with the machine), in a Release
 // build: build-release/benchmarks/AnalysisBenchmark
 
+#include "engine/CaptureAnalysis.h"
 #include "engine/Correlation.h"
 #include "engine/SimulatedLoopbackDevice.h"
 #include "engine/SimulatedLoopbackDeviceType.h"
@@ -65,9 +66,8 @@ struct MeasuredCapture
         auto* device = dynamic_cast<SimulatedLoopbackDevice*> (manager.getCurrentAudioDevice());
         device->holdAtSample (device->getSampleClock());
 
-        const int patternStart = engine.getPatternStart();
-        windowStart = patternStart - 1;
-        windowEnd = juce::jmin (engine.getCaptureBuffer().getNumSamples(), patternStart + reportedRoundTrip * 5 + engine.getPatternLength());
+        roundTrip = reportedRoundTrip;
+        window = CaptureAnalysis::searchWindowFor (engine.getTestSignal(), roundTrip, engine.getCaptureBuffer().getNumSamples());
     }
 
     ~MeasuredCapture()
@@ -82,13 +82,13 @@ struct MeasuredCapture
     float correlateAllChannels (Correlate correlate, std::vector<float>& lags) const
     {
         const auto& capture = engine.getCaptureBuffer();
-        const auto* pattern = engine.getTestSignal().getReadPointer (0, engine.getPatternStart());
-        lags.resize ((size_t) (windowEnd - windowStart));
+        const auto* pattern = engine.getTestSignal().getPattern();
+        lags.resize ((size_t) (window.end - window.start));
         float sum = 0.0f;
 
         for (int channel = 0; channel < capture.getNumChannels(); ++channel)
         {
-            correlate (pattern, engine.getPatternLength(), capture.getReadPointer (channel), capture.getNumSamples(), windowStart, windowEnd - windowStart, lags.data());
+            correlate (pattern, TestSignal::patternLength, capture.getReadPointer (channel), capture.getNumSamples(), window.start, window.end - window.start, lags.data());
             sum += lags.back();
         }
 
@@ -99,8 +99,14 @@ struct MeasuredCapture
     juce::AudioDeviceManager manager;
     SweepTester engine { manager };
     bool measured = false;
-    int windowStart = 0;
-    int windowEnd = 0;
+    int roundTrip = 0;
+    CaptureAnalysis::SearchWindow window;
+
+    /** The analysis of the capture, as the engine has it made. */
+    CaptureAnalysis::Outcome analyse() const
+    {
+        return CaptureAnalysis::analyse (engine.getCaptureBuffer(), engine.getTestSignal(), window, roundTrip, false);
+    }
 };
 
 void setUpCase (benchmark::State& state, std::unique_ptr<MeasuredCapture>& capture)
@@ -110,7 +116,7 @@ void setUpCase (benchmark::State& state, std::unique_ptr<MeasuredCapture>& captu
     if (! capture->measured)
         state.SkipWithError ("The simulated device gave no result");
 
-    state.counters["lags"] = (double) (capture->windowEnd - capture->windowStart);
+    state.counters["lags"] = (double) (capture->window.end - capture->window.start);
 }
 
 void analyseCapture (benchmark::State& state)
@@ -119,7 +125,7 @@ void analyseCapture (benchmark::State& state)
     setUpCase (state, capture);
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (capture->engine.analyseCapture());
+        benchmark::DoNotOptimize (capture->analyse());
 }
 
 /** The correlation alone, over every channel, with the plain or the fast loop. */

@@ -16,7 +16,7 @@ add_library(tamberlo_juce_settings INTERFACE)
 target_compile_definitions(tamberlo_juce_settings INTERFACE
     JUCE_ALSA=1
     JUCE_JACK=1
-    JUCE_JACK_CLIENT_NAME="Tamberlo"
+    JUCE_JACK_CLIENT_NAME="${PROJECT_NAME}"
     JUCE_USE_CURL=1
     JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
     JUCE_WEB_BROWSER=0
@@ -33,8 +33,9 @@ target_compile_definitions(tamberlo_juce_settings INTERFACE
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_USE_DARK_SPLASH_SCREEN=1
     JUCE_STANDALONE_APPLICATION=1
-    JUCE_APPLICATION_NAME_STRING="Tamberlo"
-    JUCE_APPLICATION_VERSION_STRING="1.0.8")
+    # The program's name and version, written once in project(): core/AppInfo.h reads them.
+    JUCE_APPLICATION_NAME_STRING="${PROJECT_NAME}"
+    JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}")
 
 add_library(tamberlo_juce STATIC)
 foreach(module IN LISTS TAMBERLO_JUCE_MODULES)
@@ -63,7 +64,7 @@ endif()
 # Re-export what the modules give their users, without their sources.
 set(_juce_defs JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1 LINUX=1
     $<IF:$<CONFIG:DEBUG>,DEBUG=1;_DEBUG=1,NDEBUG=1;_NDEBUG=1>)
-foreach(module IN LISTS TAMBERLO_JUCE_MODULES juce_audio_processors juce_audio_formats juce_gui_extra)
+foreach(module IN LISTS TAMBERLO_JUCE_MODULES ITEMS juce_audio_processors juce_audio_formats juce_gui_extra)
     list(APPEND _juce_defs JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
 target_compile_definitions(tamberlo_juce INTERFACE ${_juce_defs})

@@ -1,13 +1,7 @@
 #include "engine/SweepTester.h"
 
-#include "app/TamberloApplication.h"
-#include "engine/Correlation.h"
-#include "engine/CorrelationChart.h"
-#include "engine/Levels.h"
-#include "engine/WindowsAudioWarning.h"
+#include "engine/CaptureAnalysis.h"
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace
@@ -37,13 +31,8 @@ const CoreAudioProperty coreAudioProperties[] = {
 };
 } // namespace
 
-SweepTester::SweepTester() : SweepTester (TamberloApplication::getApp()->deviceManager) {}
-
 SweepTester::SweepTester (juce::AudioDeviceManager& manager) : deviceManager (manager)
 {
-    resultHandOver.function = [this]
-    { takePendingResult(); sendChangeMessage(); };
-
     deviceManager.addChangeListener (this);
 }
 
@@ -64,6 +53,7 @@ void SweepTester::setExtendedMode (bool shouldUseExtendedMode)
 void SweepTester::startMeasurement()
 {
     const double timedLength = (extendedMode ? extendedTestSeconds : normalTestSeconds) * sampleRate.load();
+    const int patternLength = TestSignal::patternLength;
     const int newTestLength = timedLength < maxTimedLengthSamples ? (int) timedLength + patternLength : 0;
 
     // Below about 132 Hz (and at 0 Hz, before any device has started) the pattern would
@@ -84,10 +74,9 @@ void SweepTester::startMeasurement()
 
     const juce::ScopedLock sl (lock);
 
-    testLength = newTestLength;
-    captureBuffer.setSize (juce::jmax (1, numInputChannels.load()), testLength, false, false, true);
+    captureBuffer.setSize (juce::jmax (1, numInputChannels.load()), newTestLength, false, false, true);
     captureBuffer.clear();
-    generateTestSignal();
+    testSignal.generate (newTestLength);
     playPosition = 0;
     recordPosition.store (0, std::memory_order_release);
 
@@ -108,29 +97,6 @@ void SweepTester::startMeasurement()
     }
 
     startTimer (pollIntervalMs);
-}
-
-void SweepTester::generateTestSignal()
-{
-    const float amplitude = dbToGain (testLevelDb);
-    patternStart = testLength / 4;
-
-    testSignal.setSize (1, testLength, false, false, true);
-    testSignal.clear();
-    auto* signal = testSignal.getWritePointer (0);
-
-    const int numLobes = (int) pulseBoundaries.size();
-
-    for (int lobe = 0; lobe < numLobes; ++lobe)
-    {
-        const int lobeStart = patternStart + pulseBoundaries[(size_t) lobe];
-        const int lobeEnd = patternStart + (lobe + 1 < numLobes ? pulseBoundaries[(size_t) lobe + 1] : patternLength);
-        const int lobeLength = lobeEnd - lobeStart;
-        const float polarity = lobe % 2 == 0 ? amplitude : -amplitude;
-
-        for (int f = 0; f < lobeLength; ++f)
-            signal[lobeStart + f] = (float) std::sin (f * (2.0 * juce::MathConstants<double>::pi / (2.0 * lobeLength))) * polarity;
-    }
 }
 
 //==============================================================================
@@ -163,14 +129,14 @@ void SweepTester::audioDeviceIOCallbackWithContext (const float* const* inputCha
             captureBuffer.copyFrom (channel, record, inputChannelData[channel], numToRecord);
 
     const int play = playPosition.load (std::memory_order_relaxed);
-    const int numToPlay = juce::jlimit (0, numSamples, testLength - play);
+    const int numToPlay = juce::jlimit (0, numSamples, testSignal.getLength() - play);
 
     for (int channel = numOutputChannelsInBlock; --channel >= 0;)
     {
         if (auto* output = outputChannelData[channel])
         {
             if (numToPlay > 0)
-                juce::FloatVectorOperations::copy (output, testSignal.getReadPointer (0, play), numToPlay);
+                juce::FloatVectorOperations::copy (output, testSignal.getSamples().getReadPointer (0, play), numToPlay);
 
             juce::FloatVectorOperations::clear (output + numToPlay, numSamples - numToPlay);
         }
@@ -302,8 +268,10 @@ void SweepTester::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         if (auto* current = manager->getCurrentAudioDevice(); current != nullptr && current->getTypeName().containsIgnoreCase ("Windows"))
         {
-            showWindowsAudioWarning();
             windowsAudioWarningShown = true;
+
+            if (onWindowsAudioDevice != nullptr)
+                onWindowsAudioDevice();
         }
     }
 
@@ -334,7 +302,7 @@ void SweepTester::publish (RtlResult record)
         pendingResult = std::move (record);
     }
 
-    resultHandOver.triggerAsyncUpdate();
+    resultHandOver.trigger();
 }
 
 void SweepTester::takePendingResult()
@@ -396,141 +364,22 @@ RtlResult SweepTester::analyseCapture()
 {
     RtlResult r = makeDeviceResult();
     const int reportedRoundTrip = r.deviceOutputLatencySamples + r.deviceInputLatencySamples;
+    const auto window = CaptureAnalysis::searchWindowFor (testSignal, reportedRoundTrip, captureBuffer.getNumSamples());
+    const auto outcome = CaptureAnalysis::analyse (captureBuffer, testSignal, window, reportedRoundTrip, glitchDetected);
 
-    const int captureLength = captureBuffer.getNumSamples();
-    const int windowStart = patternStart - 1;
-    const int windowEnd = juce::jmin (captureLength, patternStart + reportedRoundTrip * searchWindowFactor + patternLength);
-
-    std::vector<float> noiseFloors, returnLevels;
-    std::vector<CorrelationResult> correlations;
-    int bestChannel = -1;
-    float bestPeak = -1.0f;
-
-    for (int channel = 0; channel < captureBuffer.getNumChannels(); ++channel)
-    {
-        const auto* samples = captureBuffer.getReadPointer (channel);
-        noiseFloors.push_back (gainToDb (computeRms (samples, patternStart - 1)));
-        returnLevels.push_back (measureReturnLevel (samples, windowStart, windowEnd));
-
-        logMeasurement ("Auto-correlation detection method, reported RTL = " + juce::String (reportedRoundTrip)
-                        + ", return level = " + juce::String (returnLevels.back(), 1)
-                        + "dB, noise floor = " + juce::String (noiseFloors.back(), 1) + "dB");
-
-        correlations.push_back (correlateChannel (samples, windowStart, windowEnd, channel));
-
-        if (correlations.back().peak > bestPeak)
-        {
-            bestChannel = channel;
-            bestPeak = correlations.back().peak;
-        }
-    }
-
-    const bool hasChannel = bestChannel >= 0;
-    const CorrelationResult best = hasChannel ? correlations[(size_t) bestChannel] : CorrelationResult {};
+    for (const auto& line : outcome.logLines)
+        logMeasurement (line);
 
     r.xRunOccurred = glitchDetected;
-    r.returnLevelDb = hasChannel ? returnLevels[(size_t) bestChannel] : 0.0f;
-    r.noiseFloorDb = hasChannel ? noiseFloors[(size_t) bestChannel] : 0.0f;
-    r.correlationFactor = hasChannel ? best.peak : 0.0f;
-    r.activeInput = getActiveInputChannelName (bestChannel);
+    r.returnLevelDb = outcome.returnLevelDb;
+    r.noiseFloorDb = outcome.noiseFloorDb;
+    r.correlationFactor = outcome.correlationFactor;
+    r.activeInput = getActiveInputChannelName (outcome.bestChannel);
     r.extendedMode = extendedMode;
-
-    if (r.returnLevelDb > r.noiseFloorDb + minSignalToNoiseDb && hasChannel && best.delay > 0 && ! glitchDetected)
-    {
-        r.latencySamples = best.delay;
-        r.validMeasurement = true;
-    }
-
-    r.suspectResult = r.latencySamples < 0
-                      || r.latencySamples < (int) (reportedRoundTrip * 0.99)
-                      || r.latencySamples > (int) (reportedRoundTrip * 1.25)
-                      || best.numPeaks > 3;
+    r.latencySamples = outcome.latencySamples;
+    r.validMeasurement = outcome.validMeasurement;
+    r.suspectResult = outcome.suspectResult;
     return r;
-}
-
-float SweepTester::measureReturnLevel (const float* samples, int start, int end) const
-{
-    const int numLargest = (int) pulseBoundaries.size();
-
-    std::vector<float> magnitudes;
-    magnitudes.reserve ((size_t) juce::jmax (0, end - start));
-
-    for (int i = juce::jmax (0, start); i < end; ++i)
-        magnitudes.push_back (std::abs (samples[i]));
-
-    const auto count = juce::jmin (magnitudes.size(), (size_t) numLargest);
-    std::partial_sort (magnitudes.begin(), magnitudes.begin() + (std::ptrdiff_t) count, magnitudes.end(), std::greater<float>());
-
-    float sum = 0.0f;
-
-    for (size_t i = 0; i < count; ++i)
-        sum += magnitudes[i];
-
-    // An empty window has no level: it reads as silence rather than as 0 / 0.
-    const float mean = count > 0 ? sum / (float) count : 0.0f;
-    return gainToDb (mean) - testLevelDb;
-}
-
-CorrelationResult SweepTester::correlateChannel (const float* samples, int start, int end, int channel) const
-{
-    const int numLags = juce::jmax (0, end - start);
-    std::vector<float> lags ((size_t) numLags);
-    correlateWithPattern (testSignal.getReadPointer (0, patternStart), patternLength, samples, testLength, start, numLags, lags.data());
-
-    float peak = numLags > 0 ? std::abs (lags[0]) : 0.0f;
-    int peakIndex = -1;
-    float sum = 0.0f;
-
-    for (int i = 0; i < numLags; ++i)
-    {
-        sum += lags[(size_t) i];
-
-        if (std::abs (lags[(size_t) i]) > peak)
-        {
-            peak = std::abs (lags[(size_t) i]);
-            peakIndex = i;
-        }
-    }
-
-    const float average = numLags > 0 ? sum / (float) numLags : 0.0f;
-
-    // With a peak of 0 nothing can be normalised: every lag then counts as no correlation.
-    int numPeaks = 0;
-
-    for (auto& lag : lags)
-    {
-        lag = peak > 0.0f ? lag / peak : 0.0f;
-
-        if (std::abs (lag) > peakThreshold)
-            ++numPeaks;
-    }
-
-    const juce::String channelText ("Ch = " + juce::String (channel));
-    logMeasurement (channelText + ", correlation avg = " + juce::String (average, 5)
-                    + ", correlation peak = " + juce::String (peak, 5)
-                    + ", correlation peak index = " + juce::String (peakIndex)
-                    + ", number of peaks = " + juce::String (numPeaks)
-                    + ", test pattern start = " + juce::String (patternStart)
-                    + ", test pattern length = " + juce::String (patternLength));
-
-    const juce::String chartPrefix (channelText + ", correlation chart: ");
-
-    if (peakIndex > 1 && peakIndex < numLags && peak > 1.0f)
-    {
-        const int delay = peakIndex - 1;
-        logMeasurement (channelText + ", measured RTL = " + juce::String (delay));
-        logCorrelationChart (chartPrefix, lags, delay - patternLength / 2, patternLength);
-        return { delay, peak, numPeaks };
-    }
-
-    logMeasurement (channelText + ", correlation failed - no RTL measurement");
-    logCorrelationChart (chartPrefix, lags, 0, numLags);
-    return {};
-}
-
-void SweepTester::logCorrelationChart (const juce::String& prefix, const std::vector<float>& normalisedLags, int first, int count) const
-{
-    logMeasurement (prefix + makeCorrelationChart (normalisedLags.data(), (int) normalisedLags.size(), first, count, peakThreshold));
 }
 
 juce::String SweepTester::getActiveInputChannelName (int index)

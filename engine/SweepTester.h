@@ -1,18 +1,19 @@
 #pragma once
 
-#include "engine/CorrelationResult.h"
+#include "core/DeferredCall.h"
 #include "engine/RtlResult.h"
+#include "engine/TestSignal.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
 #include <functional>
 #include <optional>
-#include <vector>
 
-/** The measurement engine: plays the test pattern on every active output, records every
-    active input, analyses the capture and publishes each result through its change
-    broadcaster. It is the device manager's audio callback and listens to its changes.
+/** The measurement engine and its cycle: plays the test signal on every active output,
+    records every active input, has the capture analysed (CaptureAnalysis) and publishes
+    each result through its change broadcaster. It is the device manager's audio callback
+    and listens to its changes.
 
     Threads: the audio thread runs only the block callback; the device notifications
     arrive on whichever thread makes the device manager send them; everything else,
@@ -24,8 +25,6 @@ class SweepTester final : public juce::AudioIODeviceCallback,
                           public juce::ChangeListener
 {
 public:
-    /** Registers with the running application's device manager. */
-    SweepTester();
     /** Registers with the given device manager. */
     explicit SweepTester (juce::AudioDeviceManager& manager);
     /** Leaves the device manager's audio callbacks and change listeners. */
@@ -39,6 +38,10 @@ public:
 
     /** The latest published result: read it on the message thread after a change message. */
     RtlResult result;
+
+    /** Called on the message thread, once per engine, when the current device is a Windows
+        Audio one, whose latency is rarely consistent: the owner tells the user. */
+    std::function<void()> onWindowsAudioDevice;
 
     //==============================================================================
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
@@ -59,25 +62,13 @@ public:
 
     /** The device part of a record; without device data when no device is open. */
     RtlResult makeDeviceResult();
-    /** Analyses the completed capture into a record. */
-    RtlResult analyseCapture();
-    /** The mean of the largest magnitudes in [start, end), in dB relative to the sent level. */
-    float measureReturnLevel (const float* samples, int start, int end) const;
-    /** Correlates one capture channel with the pattern over the lags [start, end) and logs it. */
-    CorrelationResult correlateChannel (const float* samples, int start, int end, int channel) const;
     /** The name of the physical input behind a capture channel; empty for none. */
     juce::String getActiveInputChannelName (int index);
-    /** Logs the chart of the normalised lags [first, first + count), clipped to the existing ones. */
-    void logCorrelationChart (const juce::String& prefix, const std::vector<float>& normalisedLags, int first, int count) const;
 
     //==============================================================================
-    /** The signal of the latest start, its length and where the pattern begins. */
-    const juce::AudioBuffer<float>& getTestSignal() const noexcept { return testSignal; }
+    /** The signal of the latest start and what it captured. */
+    const TestSignal& getTestSignal() const noexcept { return testSignal; }
     const juce::AudioBuffer<float>& getCaptureBuffer() const noexcept { return captureBuffer; }
-    int getTestLength() const noexcept { return testLength; }
-    int getPatternStart() const noexcept { return patternStart; }
-    int getPatternLength() const noexcept { return patternLength; }
-    const std::vector<int>& getPulseBoundaries() const noexcept { return pulseBoundaries; }
     /** True while a test is capturing. */
     bool isRunning() const noexcept { return running.load(); }
     /** Index of the next capture sample to write. */
@@ -85,20 +76,13 @@ public:
 
 private:
     //==============================================================================
-    void generateTestSignal();
+    /** Has the completed capture analysed into a record and logs the analysis. */
+    RtlResult analyseCapture();
     void refreshDeviceProperties();
     bool endTestIfRunning();
     void publish (RtlResult record);
     void publishDeviceResult (bool RtlResult::*flag);
     void takePendingResult();
-
-    /** Runs a function on the message thread, later; cancelled when the engine goes. */
-    struct MessageThreadCall final : public juce::AsyncUpdater
-    {
-        ~MessageThreadCall() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { function(); }
-        std::function<void()> function;
-    };
 
     juce::AudioDeviceManager& deviceManager;
 
@@ -107,7 +91,7 @@ private:
     juce::AudioIODevice* device = nullptr;
     juce::CriticalSection deviceLock;
 
-    juce::AudioBuffer<float> testSignal { 1, 1 };
+    TestSignal testSignal;
     juce::AudioBuffer<float> captureBuffer { 1, 1 };
     std::atomic<int> playPosition { 0 };
     std::atomic<int> recordPosition { -1 };
@@ -123,14 +107,6 @@ private:
     std::atomic<bool> extendedMode { false };
     int xrunCountAtStart = -2;
     bool glitchDetected = false;
-    int testLength = 0;
-    int patternStart = 0;
-    const std::vector<int> pulseBoundaries { 0, 7, 17, 29, 43, 59, 67, 79, 107, 139, 163, 179 };
-    const float testLevelDb = -3.0f;
-    const int patternLength = 200;
-    const int searchWindowFactor = 5;
-    const float peakThreshold = 0.98f;
-    const float minSignalToNoiseDb = 15.0f;
     std::atomic<int> numInputChannels { 0 };
     std::atomic<int> numOutputChannels { 0 };
     bool windowsAudioWarningShown = false;
@@ -138,7 +114,8 @@ private:
     // A record published from a thread other than the message thread waits here.
     std::optional<RtlResult> pendingResult;
     juce::CriticalSection pendingResultLock;
-    MessageThreadCall resultHandOver;
+    DeferredCall resultHandOver { [this]
+                                  { takePendingResult(); sendChangeMessage(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SweepTester)
 };

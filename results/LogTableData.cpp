@@ -1,6 +1,6 @@
 #include "results/LogTableData.h"
 
-#include "app/AppInfo.h"
+#include "core/AppInfo.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "ui/AboutComponent.h"
 
-#include "app/AppInfo.h"
+#include "core/AppInfo.h"
 #include "ui/VersionCheck.h"
 
 #include <cmath>
@@ -96,8 +96,7 @@ AboutComponent::AboutComponent (const juce::String& versionSiteAddress)
     websiteLink.setFont (juce::Font ("Open Sans", 14.0f, juce::Font::plain), false, juce::Justification::horizontallyCentred);
     versionLabel.setFont (juce::Font ("Open Sans", 16.0f, juce::Font::plain));
 
-    creditsDelay.schedule (creditsDelayMs, [this]
-                           { showCredits(); });
+    creditsDelay.triggerAfter (creditsDelayMs);
 }
 
 AboutComponent::~AboutComponent() = default;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DelayedCall.h"
+#include "core/DeferredCall.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -37,7 +37,8 @@ private:
     juce::HyperlinkButton websiteLink { websiteHost, juce::URL (getWebsiteAddress()) };
     juce::TextButton checkVersionButton;
 
-    DelayedCall creditsDelay;
+    DeferredCall creditsDelay { [this]
+                                { showCredits(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutComponent)
 };

@@ -1,8 +1,7 @@
 #include "ui/LogTab.h"
 
-#include "app/AppInfo.h"
-#include "app/DefaultApplication.h"
-#include "app/TamberloApplication.h"
+#include "core/AppInfo.h"
+#include "core/DefaultApplication.h"
 #include "ui/TextButtons.h"
 
 namespace
@@ -28,9 +27,8 @@ bool confirm (const char* title, const char* message)
 }
 } // namespace
 
-LogTab::LogTab() : LogTab (LogTableData::getDefaultArchiveFile()) {}
-
-LogTab::LogTab (const juce::File& archiveFile) : tableData (archiveFile)
+LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog)
+    : tableData (resultsModel), debugLogger (debugLog)
 {
     table = std::make_unique<TableComponent> (tableData);
     addAndMakeVisible (*table);
@@ -62,15 +60,10 @@ LogTab::LogTab (const juce::File& archiveFile) : tableData (archiveFile)
 
     setSize (800, 600);
 
-    const juce::String appName { AppInfo::name };
-    resultsLogger = ClearableFileLogger::createDefaultAppLogger (appName,
-                                                                 appName + " measurements log.txt",
-                                                                 appName + " " + AppInfo::version,
-                                                                 AppInfo::maxInitialLogSizeBytes);
+    resultsLogger = ClearableFileLogger::createInDataFolder (juce::String (AppInfo::name) + " measurements log.txt");
     resultsLogger->logMessage (tableData.getCsvHeader());
 }
 
-// Members go in reverse order: the table view before the model it shows.
 LogTab::~LogTab() = default;
 
 void LogTab::resized()
@@ -129,8 +122,8 @@ void LogTab::openLogFolder() { openIfExists (resultsLogger->getLogFile().getPare
 
 void LogTab::openDebugLog()
 {
-    if (auto* logger = debugLogger())
-        openIfExists (logger->getLogFile());
+    if (debugLogger != nullptr)
+        openIfExists (debugLogger->getLogFile());
 }
 
 void LogTab::clearResultsFile()
@@ -156,12 +149,6 @@ void LogTab::clearDebugLog()
                    "This will remove your entire history of debug information"))
         return;
 
-    if (auto* logger = debugLogger())
-        logger->clear();
-}
-
-ClearableFileLogger* LogTab::debugLogger()
-{
-    auto* app = TamberloApplication::getApp();
-    return app != nullptr ? app->logger.get() : nullptr;
+    if (debugLogger != nullptr)
+        debugLogger->clear();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ClearableFileLogger.h"
+#include "core/ClearableFileLogger.h"
 #include "results/LogTableData.h"
 #include "ui/TableComponent.h"
 
@@ -11,10 +11,9 @@
 class LogTab final : public juce::Component
 {
 public:
-    /** Loads the results archive from its default place. */
-    LogTab();
-    /** Loads the results archive from the given file. */
-    explicit LogTab (const juce::File& archiveFile);
+    /** Shows and changes the given results model. The debug log, when there is one, is
+        what the "Application Log" buttons open and empty. */
+    LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog);
     ~LogTab() override;
 
     void paint (juce::Graphics&) override {}
@@ -33,7 +32,7 @@ public:
     void clearDebugLog();
 
     //==============================================================================
-    LogTableData tableData;
+    LogTableData& tableData;
     std::unique_ptr<ClearableFileLogger> resultsLogger;
     std::unique_ptr<TableComponent> table;
     std::unique_ptr<juce::GroupComponent> logTableGroup, logFolderGroup, applicationLogGroup, resultsFileGroup;
@@ -41,8 +40,7 @@ public:
         clearResultsFileButton, clearTableButton, openDebugLogButton, clearDebugLogButton, defaultsButton;
 
 private:
-    /** The application's debug log, when there is one. */
-    static ClearableFileLogger* debugLogger();
+    ClearableFileLogger* const debugLogger;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogTab)
 };

@@ -1,6 +1,5 @@
 #include "ui/MainComponent.h"
 
-#include "app/TamberloApplication.h"
 #include "ui/AboutComponent.h"
 #include "ui/DesktopZoom.h"
 #include "ui/ResultWarning.h"
@@ -13,7 +12,8 @@ constexpr int headerHeight = 112;
 constexpr int tabBarDepth = 30;
 } // namespace
 
-MainComponent::MainComponent()
+MainComponent::MainComponent (SweepTester& engineToShow, juce::AudioDeviceManager& deviceManager, ClearableFileLogger* debugLog)
+    : mainTab (engineToShow, deviceManager), logTab (resultsModel, debugLog), engine (engineToShow)
 {
     setTooltip ("Use Ctrl + Mouse Wheel to zoom, double click to reset to 100%");
 
@@ -25,7 +25,7 @@ MainComponent::MainComponent()
     tabs.setCurrentTabIndex (0);
     tabs.setColour (juce::TabbedComponent::outlineColourId, juce::Colour (0x00000000));
 
-    TamberloApplication::getApp()->sweepTester.addChangeListener (this);
+    engine.addChangeListener (this);
 
     addAndMakeVisible (zoomInButton);
     zoomInButton.setTooltip (juce::translate ("Zoom in"));
@@ -54,8 +54,7 @@ MainComponent::MainComponent()
 MainComponent::~MainComponent()
 {
     // No change message may reach this component once it is gone.
-    if (auto* app = TamberloApplication::getApp())
-        app->sweepTester.removeChangeListener (this);
+    engine.removeChangeListener (this);
 }
 
 void MainComponent::resized()
@@ -94,8 +93,6 @@ void MainComponent::createDeviceSelector()
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    auto& engine = TamberloApplication::getApp()->sweepTester;
-
     if (source != &engine)
         return;
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/ClearableFileLogger.h"
+#include "engine/SweepTester.h"
+#include "results/LogTableData.h"
 #include "ui/LogTab.h"
 #include "ui/MainTab.h"
 
@@ -13,7 +16,9 @@ class MainComponent final : public juce::Component,
                             public juce::ChangeListener
 {
 public:
-    MainComponent();
+    /** Shows the results of the engine, measures with the device manager's devices and
+        keeps the results log in its default archive; the debug log may be null. */
+    MainComponent (SweepTester& engine, juce::AudioDeviceManager& deviceManager, ClearableFileLogger* debugLog);
     ~MainComponent() override;
 
     void mouseDoubleClick (const juce::MouseEvent& event) override;
@@ -32,6 +37,8 @@ public:
     //==============================================================================
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtBottom };
+    /** The results log that the "Log" tab shows; it outlives the tab. */
+    LogTableData resultsModel;
     MainTab mainTab;
     LogTab logTab;
     juce::TextButton zoomInButton;
@@ -40,6 +47,8 @@ public:
     const float maxZoom = 2.0f;
 
 private:
+    SweepTester& engine;
+
     // The header band above the tabs.
     void drawHeaderShape (juce::Graphics& g, juce::Colour colour);
     void drawTitleBanner (juce::Graphics& g, float cornerRadius, juce::Colour colour);

@@ -1,5 +1,7 @@
 #include "ui/MainComponent.h"
 
+#include "core/AppInfo.h"
+
 #include <BinaryData.h>
 
 #include <cmath>
@@ -29,7 +31,7 @@ void MainComponent::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     g.fillRect (0, height - bottomStripHeight, width, bottomStripHeight);
 
-    drawTitleText (g, "Tamberlo", juce::Font ("Russo One", "plain", 40.0f));
+    drawTitleText (g, AppInfo::name, juce::Font ("Russo One", "plain", 40.0f));
     drawLogo (g, width - 229);
     drawMakerName (g, width - 155, juce::Font (20.0f));
 }

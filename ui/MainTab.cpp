@@ -1,24 +1,10 @@
 #include "ui/MainTab.h"
 
-#include "app/AppInfo.h"
-#include "app/TamberloApplication.h"
+#include "core/AppInfo.h"
 #include "ui/TextButtons.h"
 
-namespace
-{
-juce::AudioDeviceManager& deviceManager() { return TamberloApplication::getApp()->deviceManager; }
-
-bool warnIfNoDevice()
-{
-    if (deviceManager().getCurrentAudioDevice() != nullptr)
-        return false;
-
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, AppInfo::name, "No audio device selected!", "OK");
-    return true;
-}
-} // namespace
-
-MainTab::MainTab()
+MainTab::MainTab (SweepTester& engineToUse, juce::AudioDeviceManager& deviceManagerToUse)
+    : engine (engineToUse), deviceManager (deviceManagerToUse)
 {
     measureButton = makeTextButton (*this,
                                     "Measure RTL",
@@ -136,7 +122,7 @@ void MainTab::setUiEnabled (bool enabled)
 
 void MainTab::createDeviceSelector()
 {
-    deviceSelector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager(), 1, 1024, 1, 1024, false, false, false, false);
+    deviceSelector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 1, 1024, 1, 1024, false, false, false, false);
     deviceSelector->setItemHeight (20);
     addAndMakeVisible (*deviceSelector);
 
@@ -155,26 +141,33 @@ void MainTab::showResult (RtlResult result)
 }
 
 //==============================================================================
+bool MainTab::warnIfNoDevice() const
+{
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+        return false;
+
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, AppInfo::name, "No audio device selected!", "OK");
+    return true;
+}
+
 void MainTab::measureClicked()
 {
-    auto& manager = deviceManager();
-
-    if (manager.getCurrentAudioDevice() == nullptr)
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
         return;
 
-    const auto setup = manager.getAudioDeviceSetup();
+    const auto setup = deviceManager.getAudioDeviceSetup();
 
     if (setup.inputChannels.countNumberOfSetBits() == 0 || setup.outputChannels.countNumberOfSetBits() == 0)
         return;
 
     setUiEnabled (false);
-    TamberloApplication::getApp()->sweepTester.startMeasurement();
+    engine.startMeasurement();
     resultPanel->clear();
 }
 
 void MainTab::extendedModeClicked()
 {
-    TamberloApplication::getApp()->sweepTester.setExtendedMode (extendedModeToggle->getToggleState());
+    engine.setExtendedMode (extendedModeToggle->getToggleState());
 }
 
 template <typename Value>
@@ -191,9 +184,9 @@ void MainTab::selectNextSetting (const juce::Array<Value>& available,
 
     if (currentIndex >= 0)
     {
-        auto setup = deviceManager().getAudioDeviceSetup();
+        auto setup = deviceManager.getAudioDeviceSetup();
         apply (setup, available[(currentIndex + 1) % available.size()]);
-        deviceManager().setAudioDeviceSetup (setup, true);
+        deviceManager.setAudioDeviceSetup (setup, true);
     }
 
     setUiEnabled (true);
@@ -204,7 +197,7 @@ void MainTab::selectNextSampleRate()
     if (warnIfNoDevice())
         return;
 
-    auto* device = deviceManager().getCurrentAudioDevice();
+    auto* device = deviceManager.getCurrentAudioDevice();
     const auto current = juce::roundToInt (device->getCurrentSampleRate());
 
     selectNextSetting<double> (
@@ -220,7 +213,7 @@ void MainTab::selectNextBufferSize()
     if (warnIfNoDevice())
         return;
 
-    auto* device = deviceManager().getCurrentAudioDevice();
+    auto* device = deviceManager.getCurrentAudioDevice();
     const auto current = device->getCurrentBufferSizeSamples();
 
     selectNextSetting<int> (
@@ -233,13 +226,12 @@ void MainTab::selectNextBufferSize()
 
 void MainTab::resetAudioDevice()
 {
-    auto& manager = deviceManager();
-    manager.initialiseWithDefaultDevices (1, 1);
+    deviceManager.initialiseWithDefaultDevices (1, 1);
 
-    auto setup = manager.getAudioDeviceSetup();
+    auto setup = deviceManager.getAudioDeviceSetup();
     setup.inputChannels.setBit (0);
     setup.useDefaultInputChannels = false;
-    manager.setAudioDeviceSetup (setup, true);
+    deviceManager.setAudioDeviceSetup (setup, true);
 }
 
 void MainTab::storeCompareClicked()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RtlResult.h"
+#include "engine/SweepTester.h"
 #include "ui/MostRecentResultPanel.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -11,7 +12,8 @@
 class MainTab final : public juce::Component, public juce::Timer
 {
 public:
-    MainTab();
+    /** Starts measurements on the engine and changes the devices of the device manager. */
+    MainTab (SweepTester& engine, juce::AudioDeviceManager& deviceManager);
     ~MainTab() override;
 
     void paint (juce::Graphics& g) override;
@@ -50,12 +52,18 @@ public:
     bool initialising = true;
 
 private:
+    /** Tells the user when no device is open; returns true then. */
+    bool warnIfNoDevice() const;
+
     /** Applies the entry after the device's current one in its own list, wrapping round;
         changes nothing when the current value is not in the list. */
     template <typename Value>
     void selectNextSetting (const juce::Array<Value>& available,
                             const std::function<bool (Value)>& isCurrent,
                             const std::function<void (juce::AudioDeviceManager::AudioDeviceSetup&, Value)>& apply);
+
+    SweepTester& engine;
+    juce::AudioDeviceManager& deviceManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainTab)
 };

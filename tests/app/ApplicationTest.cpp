@@ -76,8 +76,8 @@ TEST (Application, SecondStartEndsAtOnceAndLeavesTheLogUnchanged)
     const auto home = freshHome ("second-start");
     AppProcess first (home);
     ASSERT_TRUE (first.start());
-    ASSERT_TRUE (waitForLogLine (first, "Log started: "));
-    juce::Thread::sleep (500);
+    // Once its audio device is open, the first instance has made every file it makes at start.
+    ASSERT_TRUE (waitForLogLine (first, "RTL: Audio Device about to start or restart"));
     const auto logBefore = first.getDebugLog().loadFileAsString();
     const auto filesBefore = first.getDataFolder().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size();
 

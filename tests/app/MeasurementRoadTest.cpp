@@ -180,7 +180,7 @@ TEST_P (NextSetting, AppliesTheEntryAfterTheCurrentOneInTheDevicesOwnList)
     ASSERT_TRUE (app.deviceManager.setAudioDeviceSetup (setup, true).isEmpty());
 
     // Without the device selector, whose lists would not take a rate twice.
-    MainTab tab;
+    MainTab tab { app.sweepTester, app.deviceManager };
     tab.setUiEnabled (true);
 
     tab.nextSampleRateButton->onClick();

@@ -1,6 +1,6 @@
 #include "engine/Correlation.h"
+#include "engine/TestSignal.h"
 #include "support/PlainCorrelation.h"
-#include "tests/engine/LoopbackRig.h"
 
 #include <gtest/gtest.h>
 
@@ -83,12 +83,10 @@ class FastCorrelation : public testing::TestWithParam<CaptureCase>
 protected:
     static std::vector<float> testPattern()
     {
-        LoopbackRig rig;
-        EXPECT_EQ (rig.open ({}), "");
-        rig.engine().startMeasurement();
-        const auto& engine = rig.engine();
-        const auto* start = engine.getTestSignal().getReadPointer (0, engine.getPatternStart());
-        return { start, start + engine.getPatternLength() };
+        TestSignal signal;
+        signal.generate (captureLength);
+        const auto* start = signal.getPattern();
+        return { start, start + TestSignal::patternLength };
     }
 };
 } // namespace

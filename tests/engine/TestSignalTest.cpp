@@ -8,7 +8,7 @@ namespace
 constexpr float amplitude = 0.70794576f;
 
 /** The signal of a test started at 48000 Hz in the given mode. */
-class TestSignal : public testing::Test
+class EngineTestSignal : public testing::Test
 {
 protected:
     void startAt48k (bool extended)
@@ -19,9 +19,8 @@ protected:
 
     std::vector<float> pattern()
     {
-        const auto& engine = rig.engine();
-        const auto* start = engine.getTestSignal().getReadPointer (0, engine.getPatternStart());
-        return { start, start + engine.getPatternLength() };
+        const auto* start = rig.engine().getTestSignal().getPattern();
+        return { start, start + TestSignal::patternLength };
     }
 
     void SetUp() override { ASSERT_EQ (rig.open ({}), ""); }
@@ -48,7 +47,7 @@ TEST (Levels, RmsOfNoSamplesIsZero)
     EXPECT_NEAR (computeRms (samples, 2), std::sqrt (12.5f), 1.0e-6f);
 }
 
-TEST_F (TestSignal, LobesFollowTheirTable)
+TEST_F (EngineTestSignal, LobesFollowTheirTable)
 {
     startAt48k (false);
     const auto samples = pattern();
@@ -56,7 +55,7 @@ TEST_F (TestSignal, LobesFollowTheirTable)
     // First sample, length and polarity of each lobe.
     const int lobes[][3] = { { 0, 7, +1 }, { 7, 10, -1 }, { 17, 12, +1 }, { 29, 14, -1 }, { 43, 16, +1 }, { 59, 8, -1 }, { 67, 12, +1 }, { 79, 28, -1 }, { 107, 32, +1 }, { 139, 24, -1 }, { 163, 16, +1 }, { 179, 21, -1 } };
 
-    EXPECT_EQ (rig.engine().getPulseBoundaries(), (std::vector<int> { 0, 7, 17, 29, 43, 59, 67, 79, 107, 139, 163, 179 }));
+    EXPECT_EQ (TestSignal::getPulseBoundaries(), (std::vector<int> { 0, 7, 17, 29, 43, 59, 67, 79, 107, 139, 163, 179 }));
 
     for (const auto& [first, length, polarity] : lobes)
     {
@@ -90,7 +89,7 @@ TEST_F (TestSignal, LobesFollowTheirTable)
     EXPECT_NEAR (energy, 50.12f, 0.01f);
 }
 
-TEST_F (TestSignal, FirstLobeRisesAndFalls)
+TEST_F (EngineTestSignal, FirstLobeRisesAndFalls)
 {
     startAt48k (false);
     const auto samples = pattern();
@@ -100,15 +99,15 @@ TEST_F (TestSignal, FirstLobeRisesAndFalls)
         EXPECT_NEAR (samples[i], firstLobe[i], 0.5e-5f) << i;
 }
 
-TEST_F (TestSignal, PatternSitsInSilence)
+TEST_F (EngineTestSignal, PatternSitsInSilence)
 {
     startAt48k (false);
-    const auto& engine = rig.engine();
-    const auto* signal = engine.getTestSignal().getReadPointer (0);
+    const auto& testSignal = rig.engine().getTestSignal();
+    const auto* signal = testSignal.getSamples().getReadPointer (0);
 
-    EXPECT_EQ (engine.getTestLength(), 24200);
-    EXPECT_EQ (engine.getPatternStart(), 6050);
-    EXPECT_EQ (engine.getTestSignal().getNumSamples(), 24200);
+    EXPECT_EQ (testSignal.getLength(), 24200);
+    EXPECT_EQ (testSignal.getPatternStart(), 6050);
+    EXPECT_EQ (testSignal.getSamples().getNumSamples(), 24200);
 
     for (int i = 0; i <= 6050; ++i)
         ASSERT_EQ (signal[i], 0.0f) << i;
@@ -116,21 +115,21 @@ TEST_F (TestSignal, PatternSitsInSilence)
     EXPECT_NEAR (signal[6051], 0.30717f, 0.5e-5f);
     EXPECT_LT (signal[6058], 0.0f);
 
-    for (int i = 6250; i < engine.getTestLength(); ++i)
+    for (int i = 6250; i < testSignal.getLength(); ++i)
         ASSERT_EQ (signal[i], 0.0f) << i;
 }
 
-TEST_F (TestSignal, ExtendedModeMovesButKeepsThePattern)
+TEST_F (EngineTestSignal, ExtendedModeMovesButKeepsThePattern)
 {
     startAt48k (false);
     const auto normalPattern = pattern();
 
     startAt48k (true);
-    EXPECT_EQ (rig.engine().getTestLength(), 240200);
-    EXPECT_EQ (rig.engine().getPatternStart(), 60050);
+    EXPECT_EQ (rig.engine().getTestSignal().getLength(), 240200);
+    EXPECT_EQ (rig.engine().getTestSignal().getPatternStart(), 60050);
     EXPECT_EQ (pattern(), normalPattern);
 
     startAt48k (false);
-    EXPECT_EQ (rig.engine().getTestLength(), 24200);
+    EXPECT_EQ (rig.engine().getTestSignal().getLength(), 24200);
     EXPECT_EQ (pattern(), normalPattern);
 }

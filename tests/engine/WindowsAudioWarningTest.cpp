@@ -4,45 +4,18 @@
 #include "engine/SimulatedLoopbackDeviceType.h"
 #include "engine/SweepTester.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 namespace
 {
-juce::Array<juce::AlertWindow*> warningBoxes()
-{
-    juce::Array<juce::AlertWindow*> boxes;
-
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            if (box->getName() == "Tamberlo")
-                boxes.add (box);
-
-    return boxes;
-}
-
-void dismissWarningBoxes()
-{
-    for (auto* box : warningBoxes())
-        box->exitModalState (0);
-
-    TestEnvironment::waitUntil ([]
-                                { return warningBoxes().isEmpty(); },
-                                2000);
-}
-
-/** An engine on a device manager whose only device type bears the given name. */
+/** An engine on a device manager whose only device type bears the given name; it counts
+    the engine's Windows Audio warnings. */
 struct DeviceTypeRig
 {
     explicit DeviceTypeRig (const juce::String& typeName)
     {
-        // JUCE unloads libX11 when it is done with it; kept loaded, the library's own
-        // lasting allocations stay attributable to it in leak reports.
-        static const auto* keepX11Loaded = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NODELETE);
-        juce::ignoreUnused (keepX11Loaded);
+        engine.onWindowsAudioDevice = [this]
+        { ++numWarnings; };
 
         SimulatedLoopbackSettings settings;
         settings.realTimePace = false;
@@ -53,11 +26,7 @@ struct DeviceTypeRig
         manager.closeAudioDevice();
     }
 
-    ~DeviceTypeRig()
-    {
-        manager.closeAudioDevice();
-        dismissWarningBoxes();
-    }
+    ~DeviceTypeRig() { manager.closeAudioDevice(); }
 
     void openDevice()
     {
@@ -72,6 +41,7 @@ struct DeviceTypeRig
     LogCapture log;
     juce::AudioDeviceManager manager;
     SweepTester engine { manager };
+    int numWarnings = 0;
 };
 } // namespace
 
@@ -82,20 +52,19 @@ TEST (WindowsAudioWarning, ShownOnceWhenAWindowsDeviceIsCurrent)
     // No current device yet: nothing is shown, and the warning stays pending.
     rig.manager.sendChangeMessage();
     TestEnvironment::pumpMessages (50);
-    EXPECT_TRUE (warningBoxes().isEmpty());
+    EXPECT_EQ (rig.numWarnings, 0);
 
     rig.openDevice();
-    ASSERT_TRUE (TestEnvironment::waitUntil ([]
-                                             { return warningBoxes().size() == 1; },
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
+                                             { return rig.numWarnings == 1; },
                                              2000));
-    dismissWarningBoxes();
 
     // Further changes of the same run stay silent.
     rig.manager.closeAudioDevice();
     rig.openDevice();
     rig.manager.sendChangeMessage();
     TestEnvironment::pumpMessages (100);
-    EXPECT_TRUE (warningBoxes().isEmpty());
+    EXPECT_EQ (rig.numWarnings, 1);
 }
 
 TEST (WindowsAudioWarning, OnlyForTypesNamedWindows)
@@ -117,18 +86,27 @@ TEST (WindowsAudioWarning, OnlyForTypesNamedWindows)
         DeviceTypeRig rig (typeCase.typeName);
         rig.openDevice();
         TestEnvironment::pumpMessages (50);
-        EXPECT_EQ (warningBoxes().size(), typeCase.warns ? 1 : 0);
+        EXPECT_EQ (rig.numWarnings, typeCase.warns ? 1 : 0);
     }
 }
 
 TEST (WindowsAudioWarning, OtherBroadcastersChangeNothing)
 {
     DeviceTypeRig rig ("Windows Audio");
-    rig.openDevice();
-    dismissWarningBoxes();
+
+    // The device manager announces the new device later, through the message loop; a
+    // message from another broadcaster that comes first must not count as that.
+    juce::AudioDeviceManager::AudioDeviceSetup setup;
+    setup.inputDeviceName = setup.outputDeviceName = "Loopback";
+    setup.inputChannels = setup.outputChannels = 1;
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+    ASSERT_EQ (rig.manager.setAudioDeviceSetup (setup, true), "");
 
     juce::ChangeBroadcaster other;
     rig.engine.changeListenerCallback (&other);
-    TestEnvironment::pumpMessages (50);
-    EXPECT_TRUE (warningBoxes().isEmpty());
+    EXPECT_EQ (rig.numWarnings, 0);
+
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&]
+                                             { return rig.numWarnings == 1; },
+                                             2000));
 }

@@ -80,7 +80,7 @@ TEST_F (MainWindowHeader, ShapesFollowTheEdgesTheyBelongTo)
         const auto h = size.y;
         SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
 
-        MainComponent component;
+        MainComponent component { app.sweepTester, app.deviceManager, nullptr };
         component.setSize (w, h);
 
         RecordingGraphicsContext context ({ 0, 0, w, h });
@@ -155,7 +155,7 @@ TEST_F (MainWindowHeader, ShapesFollowTheEdgesTheyBelongTo)
 
 TEST_F (MainWindowHeader, RenderedWindowShowsTheHeader)
 {
-    MainComponent component;
+    MainComponent component { app.sweepTester, app.deviceManager, nullptr };
     component.setSize (840, 640);
 
     const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);

@@ -1,7 +1,6 @@
 #include "ui/LogTab.h"
-#include "app/AppInfo.h"
-#include "app/DefaultApplication.h"
-#include "app/TamberloApplication.h"
+#include "core/AppInfo.h"
+#include "core/DefaultApplication.h"
 #include "support/AlertWindows.h"
 #include "support/TestEnvironment.h"
 #include "ui/ResultWarning.h"
@@ -63,7 +62,9 @@ protected:
     void TearDown() override { AlertWindows::closeAll(); }
 
     juce::File archive = TestEnvironment::getHome().getChildFile ("archive.xml");
-    TamberloApplication app;
+    LogTableData model { archive };
+    /** The application's debug log, for the tests that give the tab one. */
+    std::unique_ptr<ClearableFileLogger> appLog;
 };
 } // namespace
 
@@ -71,13 +72,13 @@ TEST_F (LogTabTest, MeasurementsLogHoldsAnOpeningBlockAndHeaderPerStartAndOneLin
 {
     juce::File measurementsLog;
     {
-        LogTab tab (archive);
+        LogTab tab (model, appLog.get());
         measurementsLog = tab.resultsLogger->getLogFile();
         EXPECT_EQ (measurementsLog, AppInfo::dataFolder().getChildFile ("Tamberlo measurements log.txt"));
     }
     juce::String header;
     {
-        LogTab tab (archive);
+        LogTab tab (model, appLog.get());
         header = tab.tableData.getCsvHeader();
         tab.addResult (makeResult ("first", 1000));
     }
@@ -95,7 +96,7 @@ TEST_F (LogTabTest, MeasurementsLogHoldsAnOpeningBlockAndHeaderPerStartAndOneLin
 
 TEST_F (LogTabTest, CopyGivesTheCsvTextWithLineFeeds)
 {
-    LogTab tab (archive);
+    LogTab tab (model, appLog.get());
     tab.addResult (makeResult ("a", 1000));
     tab.addResult (makeResult ("b", 2000));
 
@@ -111,7 +112,7 @@ TEST_F (LogTabTest, CopyGivesTheCsvTextWithLineFeeds)
 TEST_F (LogTabTest, ExportWritesOneFilePerMinuteWithCrLfAndOpensIt)
 {
     FakeOpener opener;
-    LogTab tab (archive);
+    LogTab tab (model, appLog.get());
     tab.addResult (makeResult ("a", 1000));
     const auto folder = tab.resultsLogger->getLogFile().getParentDirectory();
 
@@ -145,7 +146,7 @@ TEST_F (LogTabTest, ExportWritesOneFilePerMinuteWithCrLfAndOpensIt)
 TEST_F (LogTabTest, ExportOfAnEmptyTableHoldsTheHeaderAlone)
 {
     FakeOpener opener;
-    LogTab tab (archive);
+    LogTab tab (model, appLog.get());
     tab.exportCsv();
     const auto exported = tab.resultsLogger->getLogFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "Tamberlo Results *.csv");
     ASSERT_EQ (exported.size(), 1);
@@ -154,13 +155,13 @@ TEST_F (LogTabTest, ExportOfAnEmptyTableHoldsTheHeaderAlone)
 
 TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
 {
-    app.logger = ClearableFileLogger::createDefaultAppLogger ("Tamberlo", "Tamberlo application log.txt", "Tamberlo 1.0.8", 10485760);
-    app.logger->logMessage ("a debug line");
+    appLog = ClearableFileLogger::createInDataFolder ("Tamberlo application log.txt");
+    appLog->logMessage ("a debug line");
 
-    LogTab tab (archive);
+    LogTab tab (model, appLog.get());
     tab.addResult (makeResult ("a", 1000));
     const auto measurementsLog = tab.resultsLogger->getLogFile();
-    const auto debugLog = app.logger->getLogFile();
+    const auto debugLog = appLog->getLogFile();
 
     const struct
     {
@@ -218,13 +219,13 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
     // The loggers go on writing into the emptied files.
     tab.addResult (makeResult ("b", 2000));
     EXPECT_EQ (measurementsLog.loadFileAsString(), tab.tableData.getCsvRow (makeResult ("b", 2000)) + "\r\n");
-    app.logger->logMessage ("after the clear");
+    appLog->logMessage ("after the clear");
     EXPECT_EQ (debugLog.loadFileAsString(), "after the clear\r\n");
 }
 
 TEST_F (LogTabTest, ClearingTheDebugLogWhileOtherThreadsLogLeavesOnlyWholeLaterLines)
 {
-    app.logger = ClearableFileLogger::createDefaultAppLogger ("Tamberlo", "Tamberlo application log.txt", "Tamberlo 1.0.8", 10485760);
+    appLog = ClearableFileLogger::createInDataFolder ("Tamberlo application log.txt");
     std::atomic<bool> stop { false };
     std::vector<std::thread> writers;
 
@@ -232,19 +233,19 @@ TEST_F (LogTabTest, ClearingTheDebugLogWhileOtherThreadsLogLeavesOnlyWholeLaterL
         writers.emplace_back ([&, t]
                               {
                                   for (int i = 0; ! stop; ++i)
-                                      app.logger->logMessage ("writer " + juce::String (t) + " line " + juce::String (i) + " " + juce::String::repeatedString ("x", 200)); });
+                                      appLog->logMessage ("writer " + juce::String (t) + " line " + juce::String (i) + " " + juce::String::repeatedString ("x", 200)); });
 
     for (int i = 0; i < 20; ++i)
     {
         juce::Thread::sleep (5);
-        EXPECT_TRUE (app.logger->clear());
+        EXPECT_TRUE (appLog->clear());
     }
 
     stop = true;
     for (auto& writer : writers)
         writer.join();
 
-    const auto text = app.logger->getLogFile().loadFileAsString();
+    const auto text = appLog->getLogFile().loadFileAsString();
     EXPECT_FALSE (text.containsChar (0));
 
     juce::StringArray lines;
@@ -257,8 +258,8 @@ TEST_F (LogTabTest, ClearingTheDebugLogWhileOtherThreadsLogLeavesOnlyWholeLaterL
 TEST_F (LogTabTest, OpenActionsPassThePathAsOneArgument)
 {
     FakeOpener opener;
-    app.logger = ClearableFileLogger::createDefaultAppLogger ("Tamberlo", "Tamberlo application log.txt", "Tamberlo 1.0.8", 10485760);
-    LogTab tab (archive);
+    appLog = ClearableFileLogger::createInDataFolder ("Tamberlo application log.txt");
+    LogTab tab (model, appLog.get());
 
     tab.openResultsFile();
     tab.openLogFolder();
@@ -267,7 +268,7 @@ TEST_F (LogTabTest, OpenActionsPassThePathAsOneArgument)
     ASSERT_EQ (opened.size(), 3);
     EXPECT_EQ (opened[0], tab.resultsLogger->getLogFile().getFullPathName());
     EXPECT_EQ (opened[1], tab.resultsLogger->getLogFile().getParentDirectory().getFullPathName());
-    EXPECT_EQ (opened[2], app.logger->getLogFile().getFullPathName());
+    EXPECT_EQ (opened[2], appLog->getLogFile().getFullPathName());
 
     // A path that a shell would run parts of.
     const auto marker = TestEnvironment::getHome().getChildFile ("injected");
@@ -288,7 +289,7 @@ TEST_F (LogTabTest, OpenActionsPassThePathAsOneArgument)
 
 TEST_F (LogTabTest, LayoutAt800By600)
 {
-    LogTab tab (archive);
+    LogTab tab (model, appLog.get());
     tab.setSize (800, 600);
     EXPECT_EQ (tab.table->getBounds(), juce::Rectangle<int> (8, 8, 782, 507));
     EXPECT_EQ (tab.logTableGroup->getBounds(), juce::Rectangle<int> (480, 524, 312, 64));

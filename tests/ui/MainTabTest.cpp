@@ -19,7 +19,7 @@ protected:
     }
 
     TamberloApplication app;
-    MainTab tab;
+    MainTab tab { app.sweepTester, app.deviceManager };
 };
 } // namespace
 

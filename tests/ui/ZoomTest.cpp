@@ -45,7 +45,7 @@ protected:
     }
 
     TamberloApplication app;
-    MainComponent component;
+    MainComponent component { app.sweepTester, app.deviceManager, nullptr };
 };
 } // namespace
 
@@ -123,7 +123,7 @@ TEST_F (Zoom, DoubleClickResetsToOne)
 TEST (MainComponentLayout, TabsBelowTheHeaderAndZoomButtonsInTheBottomRightCorner)
 {
     TamberloApplication app;
-    MainComponent component;
+    MainComponent component { app.sweepTester, app.deviceManager, nullptr };
     component.setSize (840, 640);
 
     EXPECT_EQ (component.tabs.getBounds(), juce::Rectangle<int> (0, 112, 840, 528));

@@ -1,4 +1,4 @@
-#include "app/DefaultApplication.h"
+#include "core/DefaultApplication.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "engine/WindowsAudioWarning.h"
+#include "ui/WindowsAudioWarning.h"
 
-#include "app/AppInfo.h"
+#include "core/AppInfo.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

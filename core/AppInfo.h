@@ -2,11 +2,14 @@
 
 #include <juce_core/juce_core.h>
 
-/** The program's fixed name and version, and the folder of its own files. */
+/** The program's fixed name and version, and the folder of its own files.
+
+    The name and the version come from the build (the project's name and version in
+    CMakeLists.txt), which is the one place they are written. */
 namespace AppInfo
 {
-inline constexpr const char* name = "Tamberlo";
-inline constexpr const char* version = "1.0.8";
+inline constexpr const char* name = JUCE_APPLICATION_NAME_STRING;
+inline constexpr const char* version = JUCE_APPLICATION_VERSION_STRING;
 
 /** A log file larger than this at start is cut to its last part of this size. */
 inline constexpr juce::int64 maxInitialLogSizeBytes = 10 * 1024 * 1024;

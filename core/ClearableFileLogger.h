@@ -8,12 +8,9 @@
 class ClearableFileLogger final : public juce::FileLogger
 {
 public:
-    /** A logger for a file in a sub-folder of the system's log folder, as
-        juce::FileLogger::createDefaultAppLogger places it. */
-    static std::unique_ptr<ClearableFileLogger> createDefaultAppLogger (const juce::String& subFolderName,
-                                                                        const juce::String& fileName,
-                                                                        const juce::String& welcomeMessage,
-                                                                        juce::int64 maxInitialFileSizeBytes);
+    /** A logger for a file in the program's data folder, opened with the program's name
+        and version as its welcome text and cut to the usual size at start. */
+    static std::unique_ptr<ClearableFileLogger> createInDataFolder (const juce::String& fileName);
 
     ClearableFileLogger (const juce::File& file, const juce::String& welcomeMessage, juce::int64 maxInitialFileSizeBytes);
 

@@ -1,0 +1,27 @@
+#include "core/ClearableFileLogger.h"
+
+#include "core/AppInfo.h"
+
+std::unique_ptr<ClearableFileLogger> ClearableFileLogger::createInDataFolder (const juce::String& fileName)
+{
+    return std::make_unique<ClearableFileLogger> (AppInfo::dataFolder().getChildFile (fileName),
+                                                  juce::String (AppInfo::name) + " " + AppInfo::version,
+                                                  AppInfo::maxInitialLogSizeBytes);
+}
+
+ClearableFileLogger::ClearableFileLogger (const juce::File& file, const juce::String& welcomeMessage, juce::int64 maxInitialFileSizeBytes)
+    : juce::FileLogger (file, welcomeMessage, maxInitialFileSizeBytes)
+{
+}
+
+void ClearableFileLogger::logMessage (const juce::String& message)
+{
+    const juce::ScopedLock lock (fileLock);
+    juce::FileLogger::logMessage (message);
+}
+
+bool ClearableFileLogger::clear()
+{
+    const juce::ScopedLock lock (fileLock);
+    return getLogFile().replaceWithText ({});
+}

@@ -1,0 +1,38 @@
+#include "app/TamberloApplication.h"
+#include "engine/SimulatedLoopbackDeviceType.h"
+#include "support/AlertWindows.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+TEST (WindowsAudioWarningBox, TheApplicationShowsItWhenAWindowsAudioDeviceOpens)
+{
+    // JUCE unloads libX11 when it is done with it; kept loaded, the library's own
+    // lasting allocations stay attributable to it in leak reports.
+    static const auto* keepX11Loaded = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NODELETE);
+    juce::ignoreUnused (keepX11Loaded);
+
+    TamberloApplication app;
+    SimulatedLoopbackSettings settings;
+    settings.realTimePace = false;
+    settings.holdAtSample = 0;
+    app.deviceManager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (settings, "Windows Audio"));
+    app.deviceManager.setCurrentAudioDeviceType ("Windows Audio", true);
+    ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
+
+    ASSERT_TRUE (TestEnvironment::waitUntil ([]
+                                             { return ! AlertWindows::findOpen().empty(); },
+                                             5000))
+        << "no warning box appeared";
+
+    const auto boxes = AlertWindows::findOpen();
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_EQ (boxes[0].title, "Tamberlo");
+    EXPECT_EQ (boxes[0].message, "You are unlikely to get consistent latency measurements with Windows Audio (especially if you use built-in speakers & microphones).\n\nWe recommend using an ASIO driver instead.");
+    EXPECT_EQ (boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
+
+    AlertWindows::closeAll();
+    app.deviceManager.closeAudioDevice();
+}
