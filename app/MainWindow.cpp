@@ -1,8 +1,10 @@
 #include "app/MainWindow.h"
 
+#include "app/SettingsFileCheck.h"
 #include "app/TamberloApplication.h"
 #include "app/WindowFit.h"
 #include "core/AppInfo.h"
+#include "core/SafeXml.h"
 #include "ui/DesktopZoom.h"
 #include "ui/MainComponent.h"
 
@@ -42,14 +44,14 @@ MainWindow::MainWindow()
     setContentOwned (mainComponent, true);
 
     auto* settings = app.appProperties.getUserSettings();
-    windowState = settings->getXmlValue (settingsKey);
+    windowState = SafeXml::readText (settings->getValue (settingsKey), SettingsFileCheck::maximumSettingsBytes).root;
 
     if (windowState == nullptr)
         windowState = std::make_unique<juce::XmlElement> (settingsKey);
 
-    const auto width = juce::jlimit (minimumWidth, maximumSize, windowState->getIntAttribute ("WindowWidth", minimumWidth));
-    const auto height = juce::jlimit (minimumHeight, maximumSize, windowState->getIntAttribute ("WindowHeight", minimumHeight));
-    const auto fullScreen = windowState->getIntAttribute ("WindowFullScreen", 0);
+    const auto width = juce::jlimit (minimumWidth, maximumSize, SafeXml::intAttribute (*windowState, "WindowWidth", minimumWidth));
+    const auto height = juce::jlimit (minimumHeight, maximumSize, SafeXml::intAttribute (*windowState, "WindowHeight", minimumHeight));
+    const auto fullScreen = SafeXml::intAttribute (*windowState, "WindowFullScreen", 0);
     const auto scale = usableScaleFactor (windowState->getDoubleAttribute ("DesktopScaleFactor", 1.0));
 
     DesktopZoom::setScaleFactor (scale);

@@ -1,5 +1,6 @@
 #include "app/TamberloApplication.h"
 
+#include "app/SettingsFileCheck.h"
 #include "core/AppInfo.h"
 #include "ui/WindowsAudioWarning.h"
 
@@ -72,6 +73,7 @@ void TamberloApplication::initialise (const juce::String&)
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     appProperties.setStorageParameters (options);
+    SettingsFileCheck::setAsideWhenUnsafe (options.getDefaultFile(), juce::Time::getCurrentTime());
 
     audioStartupDelay.triggerAfter (audioStartupDelayMs);
 

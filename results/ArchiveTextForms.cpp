@@ -40,6 +40,95 @@ juce::String iso8601 (juce::Time time)
     return result + "Z";
 }
 
+namespace
+{
+/** Reads a field of exactly that many digits and steps over the separator when it
+    follows; -1 when the digits are not there. */
+int readField (juce::String::CharPointerType& t, int digits, juce::juce_wchar separator)
+{
+    int value = 0;
+
+    for (int i = 0; i < digits; ++i, ++t)
+    {
+        if (! juce::CharacterFunctions::isDigit (*t))
+            return -1;
+
+        value = value * 10 + (int) (*t - '0');
+    }
+
+    if (separator != 0 && *t == separator)
+        ++t;
+
+    return value;
+}
+
+bool isLeapYear (int year) noexcept
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth (int year, int month) noexcept
+{
+    constexpr int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    return month == 2 && isLeapYear (year) ? 29 : days[month - 1];
+}
+} // namespace
+
+juce::Time timeFromIso8601 (const juce::String& text)
+{
+    auto t = text.getCharPointer();
+
+    const auto year = readField (t, 4, '-');
+    const auto month = readField (t, 2, '-');
+
+    if (year < 0 || month < 1 || month > 12)
+        return {};
+
+    const auto day = readField (t, 2, 0);
+
+    if (day < 1 || day > daysInMonth (year, month))
+        return {};
+
+    if (*t == 'T')
+    {
+        ++t;
+        const auto hours = readField (t, 2, ':');
+        const auto minutes = readField (t, 2, ':');
+        const auto seconds = readField (t, 2, 0);
+
+        if (! juce::isPositiveAndBelow (hours, 24) || ! juce::isPositiveAndBelow (minutes, 60)
+            || ! juce::isPositiveAndBelow (seconds, 60))
+            return {};
+
+        if (*t == '.' || *t == ',')
+        {
+            ++t;
+
+            if (readField (t, 3, 0) < 0)
+                return {};
+        }
+    }
+
+    const auto zone = *t;
+
+    if (zone == '+' || zone == '-')
+    {
+        ++t;
+        const auto offsetHours = readField (t, 2, ':');
+        const auto offsetMinutes = readField (t, 2, 0);
+
+        if (! juce::isPositiveAndBelow (offsetHours, 24) || ! juce::isPositiveAndBelow (offsetMinutes, 60))
+            return {};
+    }
+    else if (zone != 0 && zone != 'Z')
+    {
+        return {};
+    }
+
+    // Every field is in range, so JUCE's reader gives the time the text means.
+    return juce::Time::fromISO8601 (text);
+}
+
 juce::String xmlDouble (double value)
 {
     if (value == 0.0)

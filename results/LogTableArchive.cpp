@@ -1,7 +1,11 @@
+#include "core/SafeXml.h"
 #include "results/ArchiveTextForms.h"
 #include "results/LogTableData.h"
 #include "results/UnreadableArchive.h"
 #include "results/XmlTextWriter.h"
+
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -62,12 +66,50 @@ const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, c
 /** Only an exact 1 counts as true: "true", "2" and an absent flag are false. */
 bool readFlag (const juce::XmlElement& row, const juce::Identifier& name)
 {
-    return row.getIntAttribute (name) == 1;
+    return SafeXml::intAttribute (row, name, 0) == 1;
 }
 
+/** Narrowed to float without leaving float's range, which would be undefined. */
 float readFloat (const juce::XmlElement& row, const juce::Identifier& name, double valueWhenAbsent)
 {
-    return (float) row.getDoubleAttribute (name, valueWhenAbsent);
+    const auto value = row.getDoubleAttribute (name, valueWhenAbsent);
+    constexpr auto largest = (double) std::numeric_limits<float>::max();
+    return std::isnan (value) ? std::numeric_limits<float>::quiet_NaN() : (float) juce::jlimit (-largest, largest, value);
+}
+
+const juce::StringArray knownElementNames { rootTag.toString(), headerTag.toString(), rowsTag.toString(), rowTag.toString() };
+
+/** An element of a name that none of our archives uses, anywhere in the document. */
+bool holdsUnknownElement (const juce::XmlElement& element)
+{
+    if (! knownElementNames.contains (element.getTagName(), true))
+        return true;
+
+    for (auto* child : element.getChildIterator())
+        if (! child->isTextElement() && holdsUnknownElement (*child))
+            return true;
+
+    return false;
+}
+
+bool hasElementChildren (const juce::XmlElement* element)
+{
+    if (element != nullptr)
+        for (auto* child : element->getChildIterator())
+            if (! child->isTextElement())
+                return true;
+
+    return false;
+}
+
+/** Another layout or another program's XML, whose content the archive of this program
+    would silently drop at its first save. */
+bool isForeignDocument (const juce::XmlElement& document)
+{
+    if (! document.getTagName().equalsIgnoreCase (rootTag.toString()))
+        return true;
+
+    return ! hasElementChildren (findChildIgnoringCase (document, rowsTag)) && holdsUnknownElement (document);
 }
 
 /** Hands every attribute of a result's row to the visitor, in field order, as the int,
@@ -121,23 +163,23 @@ std::unique_ptr<juce::XmlElement> LogTableData::createXmlForResult (const RtlRes
 std::unique_ptr<RtlResult> LogTableData::createResultFromXml (const juce::XmlElement& row)
 {
     auto r = std::make_unique<RtlResult>();
-    r->dateTime = juce::Time::fromISO8601 (row.getStringAttribute (Field::dateTime));
+    r->dateTime = ArchiveTextForms::timeFromIso8601 (row.getStringAttribute (Field::dateTime));
     r->deviceTypeName = row.getStringAttribute (Field::deviceTypeName);
     r->deviceName = row.getStringAttribute (Field::deviceName);
-    r->measurementType = row.getIntAttribute (Field::measurementType);
+    r->measurementType = SafeXml::intAttribute (row, Field::measurementType, 0);
     r->sampleRateHz = row.getDoubleAttribute (Field::sampleRateHz);
-    r->bufferSizeSamples = row.getIntAttribute (Field::bufferSizeSamples);
-    r->deviceInputLatencySamples = row.getIntAttribute (Field::deviceInputLatencySamples);
-    r->deviceOutputLatencySamples = row.getIntAttribute (Field::deviceOutputLatencySamples);
-    r->coreAudioDeviceInputLatency = row.getIntAttribute (Field::coreAudioDeviceInputLatency);
-    r->coreAudioDeviceOutputLatency = row.getIntAttribute (Field::coreAudioDeviceOutputLatency);
-    r->coreAudioInputSafetyOffset = row.getIntAttribute (Field::coreAudioInputSafetyOffset);
-    r->coreAudioOutputSafetyOffset = row.getIntAttribute (Field::coreAudioOutputSafetyOffset);
-    r->coreAudioInputBufferFrameSize = row.getIntAttribute (Field::coreAudioInputBufferFrameSize);
-    r->coreAudioOutputBufferFrameSize = row.getIntAttribute (Field::coreAudioOutputBufferFrameSize);
-    r->coreAudioInputStreamLatency = row.getIntAttribute (Field::coreAudioInputStreamLatency);
-    r->coreAudioOutputStreamLatency = row.getIntAttribute (Field::coreAudioOutputStreamLatency);
-    r->latencySamples = row.getIntAttribute (Field::latencySamples);
+    r->bufferSizeSamples = SafeXml::intAttribute (row, Field::bufferSizeSamples, 0);
+    r->deviceInputLatencySamples = SafeXml::intAttribute (row, Field::deviceInputLatencySamples, 0);
+    r->deviceOutputLatencySamples = SafeXml::intAttribute (row, Field::deviceOutputLatencySamples, 0);
+    r->coreAudioDeviceInputLatency = SafeXml::intAttribute (row, Field::coreAudioDeviceInputLatency, 0);
+    r->coreAudioDeviceOutputLatency = SafeXml::intAttribute (row, Field::coreAudioDeviceOutputLatency, 0);
+    r->coreAudioInputSafetyOffset = SafeXml::intAttribute (row, Field::coreAudioInputSafetyOffset, 0);
+    r->coreAudioOutputSafetyOffset = SafeXml::intAttribute (row, Field::coreAudioOutputSafetyOffset, 0);
+    r->coreAudioInputBufferFrameSize = SafeXml::intAttribute (row, Field::coreAudioInputBufferFrameSize, 0);
+    r->coreAudioOutputBufferFrameSize = SafeXml::intAttribute (row, Field::coreAudioOutputBufferFrameSize, 0);
+    r->coreAudioInputStreamLatency = SafeXml::intAttribute (row, Field::coreAudioInputStreamLatency, 0);
+    r->coreAudioOutputStreamLatency = SafeXml::intAttribute (row, Field::coreAudioOutputStreamLatency, 0);
+    r->latencySamples = SafeXml::intAttribute (row, Field::latencySamples, 0);
     r->returnLevelDb = readFloat (row, Field::returnLevelDb, -200.0);
     r->noiseFloorDb = readFloat (row, Field::noiseFloorDb, 0.0);
     r->correlationFactor = readFloat (row, Field::correlationFactor, 0.0);
@@ -145,10 +187,10 @@ std::unique_ptr<RtlResult> LogTableData::createResultFromXml (const juce::XmlEle
     r->deviceRestarted = readFlag (row, Field::deviceRestarted);
     r->deviceStopped = readFlag (row, Field::deviceStopped);
     r->deviceError = readFlag (row, Field::deviceError);
-    r->numInputs = row.getIntAttribute (Field::numInputs);
-    r->numOutputs = row.getIntAttribute (Field::numOutputs);
+    r->numInputs = SafeXml::intAttribute (row, Field::numInputs, 0);
+    r->numOutputs = SafeXml::intAttribute (row, Field::numOutputs, 0);
     r->activeInput = row.getStringAttribute (Field::activeInput);
-    r->bitDepth = row.getIntAttribute (Field::bitDepth);
+    r->bitDepth = SafeXml::intAttribute (row, Field::bitDepth, 0);
     r->xRunOccurred = readFlag (row, Field::xRunOccurred);
     r->suspectResult = readFlag (row, Field::suspectResult);
     r->extendedMode = readFlag (row, Field::extendedMode);
@@ -158,19 +200,37 @@ std::unique_ptr<RtlResult> LogTableData::createResultFromXml (const juce::XmlEle
 
 void LogTableData::loadArchive()
 {
-    const auto document = juce::XmlDocument (archiveFile).getDocumentElement();
+    auto reading = SafeXml::readFile (archiveFile, maximumArchiveBytes);
 
-    if (document == nullptr)
+    if (reading.root == nullptr)
     {
         // Whatever the file holds is all the history there is: keep it for the first save.
-        unreadableArchivePending = archiveFile.getSize() > 0;
+        keepAsideAtFirstSave (reading.problem);
         return;
     }
 
-    if (auto* header = findChildIgnoringCase (*document, headerTag))
+    const auto& document = *reading.root;
+
+    if (isForeignDocument (document))
+    {
+        keepAsideAtFirstSave ("is no archive of this program");
+        return;
+    }
+
+    if (auto* header = findChildIgnoringCase (document, headerTag))
+    {
         headerState = header->getStringAttribute (stateAttribute);
 
-    if (auto* rowsElement = findChildIgnoringCase (*document, rowsTag))
+        // The layout is read as XML once more by the table; one that could hang that
+        // reader is dropped, and the file that held it kept.
+        if (const auto layout = SafeXml::readText (headerState, maximumHeaderStateBytes); layout.verdict == SafeXml::Verdict::refused)
+        {
+            headerState.clear();
+            keepAsideAtFirstSave ("its table layout " + layout.problem);
+        }
+    }
+
+    if (auto* rowsElement = findChildIgnoringCase (document, rowsTag))
     {
         rows.clear();
 
@@ -180,11 +240,17 @@ void LogTableData::loadArchive()
     }
 }
 
+void LogTableData::keepAsideAtFirstSave (const juce::String& problem)
+{
+    unreadableArchivePending = problem.isNotEmpty();
+    unreadableArchiveProblem = problem;
+}
+
 void LogTableData::saveArchive()
 {
     if (unreadableArchivePending)
     {
-        if (! keepUnreadableArchiveAside (archiveFile, juce::Time::getCurrentTime()))
+        if (! keepUnreadableArchiveAside (archiveFile, juce::Time::getCurrentTime(), unreadableArchiveProblem))
             return;
 
         unreadableArchivePending = false;

@@ -71,6 +71,11 @@ public:
     bool isSortedForwards() const noexcept { return sortForwards; }
 
     //==============================================================================
+    /** Far above any archive of ours: a row takes about 1.2 KB. */
+    static constexpr juce::int64 maximumArchiveBytes = 64 * 1024 * 1024;
+    /** Far above any table layout of ours, which takes about 2 KB. */
+    static constexpr juce::int64 maximumHeaderStateBytes = 64 * 1024;
+
     /** Rewrites the whole archive from the header layout and the rows. */
     void saveArchive();
 
@@ -111,6 +116,7 @@ private:
     };
 
     void loadArchive();
+    void keepAsideAtFirstSave (const juce::String& problem);
     bool rowExists (int rowIndex) const noexcept { return juce::isPositiveAndBelow (rowIndex, rows.size()); }
 
     juce::OwnedArray<RtlResult> rows;
@@ -122,6 +128,7 @@ private:
     /** Set when the archive held something that could not be read: the first save keeps
         that file aside before it replaces it. */
     bool unreadableArchivePending = false;
+    juce::String unreadableArchiveProblem;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogTableData)
 };

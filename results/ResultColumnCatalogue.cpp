@@ -104,15 +104,22 @@ ResultColumn integerColumn (const ColumnHeading& heading)
         { return a->*field < b->*field; });
 }
 
+/** Summed in 64 bits: two ints read from an archive may overflow an int. */
+template <int RtlResult::*first, int RtlResult::*second>
+juce::int64 sumOf (const RtlResult& r)
+{
+    return (juce::int64) (r.*first) + (juce::int64) (r.*second);
+}
+
 template <int RtlResult::*first, int RtlResult::*second>
 ResultColumn sumColumn (const ColumnHeading& heading)
 {
     return makeColumn (
         heading,
         [] (const RtlResult* r, bool)
-        { return juce::String (r->*first + r->*second); },
+        { return juce::String (sumOf<first, second> (*r)); },
         [] (const RtlResult* a, const RtlResult* b)
-        { return a->*first + a->*second < b->*first + b->*second; });
+        { return sumOf<first, second> (*a) < sumOf<first, second> (*b); });
 }
 
 template <float RtlResult::*field>

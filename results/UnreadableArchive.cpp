@@ -1,8 +1,6 @@
 #include "results/UnreadableArchive.h"
 
-namespace
-{
-juce::File chooseNameForCopy (const juce::File& archive, juce::Time whenKept)
+juce::File chooseNameForKeptCopy (const juce::File& archive, juce::Time whenKept)
 {
     const auto base = archive.getFileNameWithoutExtension() + " - unreadable, kept "
                       + whenKept.formatted ("%Y-%m-%d %H-%M-%S");
@@ -16,6 +14,8 @@ juce::File chooseNameForCopy (const juce::File& archive, juce::Time whenKept)
     return copy;
 }
 
+namespace
+{
 /** Copies a file whole into a new file; a partial copy is removed. */
 bool copyWhole (const juce::File& source, const juce::File& target)
 {
@@ -42,16 +42,18 @@ bool copyWhole (const juce::File& source, const juce::File& target)
 }
 } // namespace
 
-bool keepUnreadableArchiveAside (const juce::File& archive, juce::Time whenKept)
+bool keepUnreadableArchiveAside (const juce::File& archive, juce::Time whenKept, const juce::String& problem)
 {
     if (! archive.existsAsFile() || archive.getSize() == 0)
         return true;
 
-    const auto copy = chooseNameForCopy (archive, whenKept);
+    const auto copy = chooseNameForKeptCopy (archive, whenKept);
 
     if (copyWhole (archive, copy))
     {
-        juce::Logger::writeToLog ("Results archive could not be read; kept it as \""
+        juce::Logger::writeToLog ("Results archive could not be read"
+                                  + (problem.isEmpty() ? juce::String() : " (" + problem + ")")
+                                  + "; kept it as \""
                                   + copy.getFullPathName() + "\" before writing a new one");
         return true;
     }

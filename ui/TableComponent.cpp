@@ -1,5 +1,7 @@
 #include "ui/TableComponent.h"
 
+#include "ui/StoredTableLayout.h"
+
 namespace
 {
 constexpr int notesColumnId = 31;
@@ -54,7 +56,11 @@ TableComponent::TableComponent (LogTableData& dataToShow)
     }
     else
     {
-        header.restoreFromString (data->headerState);
+        // Never the stored text itself: JUCE's reader of it recurses and follows entities.
+        if (const auto layout = StoredTableLayout::makeSafe (data->headerState, header, minimumColumnWidth, maximumColumnWidth);
+            layout.isNotEmpty())
+            header.restoreFromString (layout);
+
         data->sortRows (data->getColumnIndex (header.getSortColumnId()), header.isSortedForwards());
     }
 

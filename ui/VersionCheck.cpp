@@ -1,55 +1,17 @@
 #include "ui/VersionCheck.h"
 
-#include <limits>
+#include "core/LeadingNumber.h"
 
 namespace VersionCheck
 {
-namespace
-{
-bool isSpaceAsAtoiSkipsIt (juce::juce_wchar c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool isDecimalDigit (juce::juce_wchar c) noexcept
-{
-    return c >= '0' && c <= '9';
-}
-
-/** The number at the start of a text, as atoi reads it, but held to the range of int
-    where atoi's result would be undefined. */
-int readLeadingNumber (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-
-    while (isSpaceAsAtoiSkipsIt (*p))
-        ++p;
-
-    const bool negative = *p == '-';
-
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    constexpr auto limit = (juce::int64) std::numeric_limits<int>::max() + 1;
-    juce::int64 magnitude = 0;
-
-    for (; isDecimalDigit (*p); ++p)
-        magnitude = juce::jmin (limit, magnitude * 10 + (*p - '0'));
-
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(),
-                               negative ? -magnitude : magnitude);
-}
-} // namespace
-
 Version Version::fromText (const juce::String& text)
 {
     const auto hasTwoDots = text.indexOfChar ('.') != text.lastIndexOfChar ('.');
 
     Version version;
-    version.major = readLeadingNumber (text.upToFirstOccurrenceOf (".", false, false));
-    version.minor = hasTwoDots ? readLeadingNumber (text.fromFirstOccurrenceOf (".", false, false)) : 0;
-    version.patch = readLeadingNumber (text.fromLastOccurrenceOf (".", false, false));
+    version.major = readLeadingInt (text.upToFirstOccurrenceOf (".", false, false));
+    version.minor = hasTwoDots ? readLeadingInt (text.fromFirstOccurrenceOf (".", false, false)) : 0;
+    version.patch = readLeadingInt (text.fromLastOccurrenceOf (".", false, false));
     return version;
 }
 
@@ -115,7 +77,20 @@ juce::String fetchPublishedVersion (const juce::String& siteAddress)
         return {};
 
     juce::MemoryOutputStream reply;
-    reply.writeFromInputStream (*stream, maximumReplyBytes);
+    const auto bytesRead = reply.writeFromInputStream (*stream, maximumReplyBytes);
+
+    // A reply cut off by a closed or stalled connection could read as another version
+    // ("11" of "1.0.11"); only a reply that ended as announced counts. One that reached
+    // the read limit was not cut off: the rest was not asked for.
+    if (bytesRead < maximumReplyBytes)
+    {
+        const auto* web = dynamic_cast<juce::WebInputStream*> (stream.get());
+        const auto announced = stream->getTotalLength();
+
+        if ((web != nullptr && web->isError()) || (announced >= 0 && bytesRead < announced))
+            return {};
+    }
+
     return reply.toString();
 }
 } // namespace VersionCheck

@@ -115,3 +115,70 @@ TEST (VersionCheckWithoutAnswer, givesUpOnASiteThatNeverAnswers)
     AboutComponent::checkForNewVersion ("http://127.0.0.1:" + juce::String (silentSite.getBoundPort()));
     expectBox (juce::MessageBoxIconType::WarningIcon, noReply);
 }
+
+namespace
+{
+/** A site that announces a six-byte version file, sends only "11" of it and then either
+    closes the connection or stalls until it is ended. */
+class CutOffSite final : public juce::Thread
+{
+public:
+    explicit CutOffSite (bool closeEarly) : juce::Thread ("cut-off site"), closes (closeEarly)
+    {
+        listener.createListener (0, "127.0.0.1");
+        startThread();
+    }
+
+    ~CutOffSite() override
+    {
+        signalThreadShouldExit();
+        listener.close();
+        stopThread (5000);
+    }
+
+    juce::String getAddress() const { return "http://127.0.0.1:" + juce::String (listener.getBoundPort()); }
+
+    void run() override
+    {
+        std::unique_ptr<juce::StreamingSocket> connection (listener.waitForNextConnection());
+
+        if (connection == nullptr)
+            return;
+
+        juce::String request;
+        char buffer[1024];
+
+        while (! request.contains ("\r\n\r\n") && ! threadShouldExit())
+        {
+            const auto got = connection->read (buffer, (int) sizeof (buffer), false);
+
+            if (got <= 0)
+                return;
+
+            request += juce::String (buffer, (size_t) got);
+        }
+
+        const juce::String reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n\r\n11";
+        connection->write (reply.toRawUTF8(), (int) reply.getNumBytesAsUTF8());
+
+        if (! closes)
+            while (! threadShouldExit())
+                wait (20);
+    }
+
+private:
+    juce::StreamingSocket listener;
+    bool closes;
+};
+} // namespace
+
+TEST (VersionCheckWithCutOffReply, countsAReplyThatEndsEarlyAsNoReply)
+{
+    for (const bool closeEarly : { true, false })
+    {
+        SCOPED_TRACE (closeEarly ? "connection closed" : "connection stalled");
+        CutOffSite site (closeEarly);
+        AboutComponent::checkForNewVersion (site.getAddress());
+        expectBox (juce::MessageBoxIconType::WarningIcon, noReply);
+    }
+}

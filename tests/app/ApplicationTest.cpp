@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+#include <sys/stat.h>
+
 namespace
 {
 constexpr int exitTimeoutMs = 20000;
@@ -150,3 +155,270 @@ TEST (Application, QuitDuringStartUpNeverCrashesOrHangs)
         }
     }
 }
+
+//==============================================================================
+namespace
+{
+/** Text from another file that a hostile file tries to pull in; it must never be shown
+    or written. */
+const juce::String marker = "MARKER-from-another-file-4e1d";
+
+const juce::String xmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+
+/** What the program writes into the archive's header once it runs. */
+const juce::String savedLayout = "<TABLE_HEADER state=\"&lt;TABLELAYOUT sortedCol=";
+
+enum class KeptAside
+{
+    nothing,
+    archive,
+    settings
+};
+
+/** The files of one case, placed in a fresh HOME before the start. */
+struct HostileSetup
+{
+    juce::File home;
+    juce::File dataFolder;
+    juce::File archive;
+    juce::File settings;
+
+    /** A file outside the data folder that holds the marker as an entity definition. */
+    juce::File writeMarkerFile() const
+    {
+        auto file = home.getChildFile ("other.dtd");
+        file.replaceWithText ("<!ENTITY m \"" + marker + "\">");
+        return file;
+    }
+
+    juce::File makeFifo (const juce::String& name) const
+    {
+        auto fifo = home.getChildFile (name);
+        EXPECT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+        return fifo;
+    }
+};
+
+juce::String archiveText (const juce::String& documentType, const juce::String& headerState, const juce::String& rows)
+{
+    return xmlDeclaration + documentType + "<Log_Table_Data_Archive><TABLE_HEADER state=\"" + headerState + "\"/><ROWS>"
+           + rows + "</ROWS></Log_Table_Data_Archive>\r\n";
+}
+
+juce::String nested (int depth)
+{
+    return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
+}
+
+juce::String escapedLayout (const juce::String& layout)
+{
+    return layout.replace ("&", "&amp;").replace ("\"", "&quot;").replace ("<", "&lt;").replace (">", "&gt;");
+}
+
+struct HostileCase
+{
+    const char* name;
+    std::function<void (const HostileSetup&)> place;
+    KeptAside keptAside;
+    /** A text that must be in the archive the program rewrites: a row that still loads. */
+    juce::String stillThere;
+};
+
+void PrintTo (const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+const HostileCase hostileCases[] = {
+    { "deep_archive",
+      [] (const HostileSetup& s)
+      { s.archive.replaceWithText (archiveText ({}, {}, "<ROW notes=\"mine\"/>" + nested (30000))); },
+      KeptAside::archive,
+      {} },
+    { "deep_settings",
+      [] (const HostileSetup& s)
+      { s.settings.replaceWithText (xmlDeclaration + "<PROPERTIES><VALUE name=\"Application\">" + nested (30000) + "</VALUE></PROPERTIES>"); },
+      KeptAside::settings,
+      {} },
+    { "self_referencing_entity",
+      [] (const HostileSetup& s)
+      { s.archive.replaceWithText (archiveText ("<!DOCTYPE Log_Table_Data_Archive [<!ENTITY a \"x&a;\">]>", {}, "<ROW notes=\"&a;\"/>")); },
+      KeptAside::archive,
+      {} },
+    { "dtd_at_dev_zero",
+      [] (const HostileSetup& s)
+      { s.archive.replaceWithText (archiveText ("<!DOCTYPE Log_Table_Data_Archive SYSTEM \"/dev/zero\">", {}, "<ROW notes=\"&z;\"/>")); },
+      KeptAside::archive,
+      {} },
+    { "dtd_at_a_fifo",
+      [] (const HostileSetup& s)
+      {
+          const auto fifo = s.makeFifo ("dtd-fifo");
+          s.archive.replaceWithText (archiveText ("<!DOCTYPE Log_Table_Data_Archive SYSTEM \"" + fifo.getFullPathName() + "\">", {}, "<ROW notes=\"&z;\"/>"));
+      },
+      KeptAside::archive,
+      {} },
+    { "parameter_entity_naming_another_file",
+      [] (const HostileSetup& s)
+      {
+          const auto other = s.writeMarkerFile();
+          s.archive.replaceWithText (archiveText ("<!DOCTYPE Log_Table_Data_Archive [<!ENTITY % ext SYSTEM \"" + other.getFullPathName() + "\"> %ext; ]>",
+                                                  {},
+                                                  "<ROW notes=\"&m;\"/>"));
+      },
+      KeptAside::archive,
+      {} },
+    { "huge_header_state",
+      [] (const HostileSetup& s)
+      { s.archive.replaceWithText (archiveText ({}, juce::String::repeatedString ("&lt;", 950000), "<ROW notes=\"row beside a huge layout\"/>")); },
+      KeptAside::archive,
+      "row beside a huge layout" },
+    { "huge_settings",
+      [] (const HostileSetup& s)
+      {
+          juce::MemoryOutputStream text;
+          text << xmlDeclaration << "<PROPERTIES>\r\n";
+          for (int i = 0; i < 200000; ++i)
+              text << "  <VALUE name=\"key" << i << "\" val=\"&amp;&amp;&amp;\"/>\r\n";
+          text << "</PROPERTIES>\r\n";
+          s.settings.replaceWithText (text.toString());
+      },
+      KeptAside::settings,
+      {} },
+    { "settings_that_are_a_fifo",
+      [] (const HostileSetup& s)
+      { EXPECT_EQ (::mkfifo (s.settings.getFullPathName().toRawUTF8(), 0600), 0); },
+      KeptAside::settings,
+      {} },
+    { "foreign_root",
+      [] (const HostileSetup& s)
+      { s.archive.replaceWithText (xmlDeclaration + "<Other_Program><ROWS><ROW notes=\"theirs\"/></ROWS></Other_Program>"); },
+      KeptAside::archive,
+      {} },
+    { "rows_under_an_unknown_element",
+      [] (const HostileSetup& s)
+      { s.archive.replaceWithText (xmlDeclaration + "<Log_Table_Data_Archive><RESULTS><ROW notes=\"theirs\"/></RESULTS></Log_Table_Data_Archive>"); },
+      KeptAside::archive,
+      {} },
+    { "out_of_range_date",
+      [] (const HostileSetup& s)
+      { s.archive.replaceWithText (archiveText ({}, {}, "<ROW dateTime=\"2024-13-45T25:61:61.000Z\" notes=\"odd date\"/>")); },
+      KeptAside::nothing,
+      "odd date" },
+    { "int_max_sums_sorted_by_them",
+      [] (const HostileSetup& s)
+      {
+          s.archive.replaceWithText (archiveText ({},
+                                                  escapedLayout ("<TABLELAYOUT sortedCol=\"17\" sortForwards=\"1\"/>"),
+                                                  "<ROW deviceInputLatencySamples=\"2147483647\" deviceOutputLatencySamples=\"1\""
+                                                  " numInputs=\"2147483647\" numOutputs=\"1\" bufferSizeSamples=\"-2147483648\" notes=\"big sums\"/>"
+                                                  "<ROW deviceInputLatencySamples=\"1\" numInputs=\"1\"/>"));
+      },
+      KeptAside::nothing,
+      "big sums" },
+    { "huge_negative_column_width",
+      [] (const HostileSetup& s)
+      {
+          s.archive.replaceWithText (archiveText ({},
+                                                  escapedLayout ("<TABLELAYOUT sortedCol=\"3\" sortForwards=\"1\">"
+                                                                 "<COLUMN id=\"3\" visible=\"1\" width=\"-2147483648\"/>"
+                                                                 "<COLUMN id=\"1\" visible=\"1\" width=\"2147483647\"/></TABLELAYOUT>"),
+                                                  "<ROW notes=\"narrow\"/>"));
+      },
+      KeptAside::nothing,
+      "narrow" },
+};
+
+juce::Array<juce::File> keptCopies (const juce::File& dataFolder)
+{
+    // JUCE's wildcards split at a comma, so the pattern stops short of the one in the name.
+    return dataFolder.findChildFiles (juce::File::findFiles, false, "* - unreadable*", juce::File::FollowSymlinks::no);
+}
+
+class HostileFile : public testing::TestWithParam<HostileCase>
+{
+};
+} // namespace
+
+TEST_P (HostileFile, StartsQuicklyShowsNoMarkerAndKeepsTheOriginalAside)
+{
+    const auto& c = GetParam();
+    AppProcess app (freshHome (juce::String ("hostile-") + c.name));
+    const HostileSetup setup { freshHome (juce::String ("hostile-") + c.name),
+                               app.getDataFolder(),
+                               app.getDataFolder().getChildFile ("Log table data archive.xml"),
+                               app.getSettingsFile() };
+    ASSERT_TRUE (setup.dataFolder.createDirectory());
+    c.place (setup);
+    const auto placedArchive = setup.archive.loadFileAsString();
+    // The settings may be a FIFO, which a test must not wait on either.
+    const auto original = c.keptAside == KeptAside::archive                                    ? placedArchive
+                          : c.keptAside == KeptAside::settings && setup.settings.getSize() > 0 ? setup.settings.loadFileAsString()
+                                                                                               : juce::String();
+    const auto placedSize = setup.archive.getSize();
+    const auto hasStartedAndSaved = [&]
+    {
+        // The size first: reading a huge placed archive at every look would slow the program down.
+        if (setup.archive.getSize() == placedSize && setup.archive.loadFileAsString() == placedArchive)
+            return false;
+
+        return setup.archive.loadFileAsString().contains (savedLayout);
+    };
+
+    ASSERT_TRUE (app.start());
+
+    // A crash ends the program at once, and a hang, or the minutes that a reader slowing
+    // down with the square of the escapes takes, never gets here; the bound only leaves room
+    // for a slow start on a busy machine and in the sanitizer build.
+    const auto deadline = juce::Time::getMillisecondCounter() + 45000;
+    while (! hasStartedAndSaved())
+    {
+        ASSERT_TRUE (app.isRunning()) << "the program ended: " << app.getOutput();
+        ASSERT_LT (juce::Time::getMillisecondCounter(), deadline) << "the program had not started and saved its archive within 45 s";
+        juce::Thread::sleep (20);
+    }
+
+    app.requestQuit();
+    ASSERT_EQ (app.waitForExit (exitTimeoutMs), 0);
+    expectCleanOutput (app);
+
+    const auto copies = keptCopies (setup.dataFolder);
+
+    for (const auto& file : setup.dataFolder.findChildFiles (juce::File::findFiles, false))
+    {
+        if (! copies.contains (file))
+        {
+            EXPECT_FALSE (file.loadFileAsString().contains (marker)) << file.getFileName();
+        }
+    }
+
+    if (c.stillThere.isNotEmpty())
+    {
+        EXPECT_TRUE (setup.archive.loadFileAsString().contains (c.stillThere));
+    }
+
+    const auto lines = nonEmptyLines (app.getDebugLog());
+    const auto reports = std::count_if (lines.begin(), lines.end(), [] (const juce::String& line)
+                                        { return line.contains ("could not be read"); });
+
+    if (c.keptAside == KeptAside::nothing)
+    {
+        EXPECT_TRUE (copies.isEmpty());
+        EXPECT_EQ (reports, 0);
+        return;
+    }
+
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (reports, 1);
+    const auto& kept = copies.getReference (0);
+    EXPECT_TRUE (kept.getFileName().startsWith (c.keptAside == KeptAside::archive ? "Log table data archive - unreadable, kept "
+                                                                                  : "Tamberlo - unreadable, kept "));
+
+    if (original.isNotEmpty())
+    {
+        EXPECT_TRUE (kept.loadFileAsString() == original) << "the kept copy is the original, byte for byte";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Application,
+                          HostileFile,
+                          testing::ValuesIn (hostileCases),
+                          [] (const testing::TestParamInfo<HostileCase>& param)
+                          { return std::string (param.param.name); });

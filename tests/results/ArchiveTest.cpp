@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -241,13 +243,13 @@ TEST_F (Archive, HowAttributeTextsRead)
     EXPECT_EQ (loadSingleRow ("<ROW BufferSizeSamples=\"256\"/>").bufferSizeSamples, 0);
 }
 
-TEST_F (Archive, AnyRootAndChildNamesInAnyCaseStillLoad)
+TEST_F (Archive, RootAndChildNamesInAnyCaseStillLoad)
 {
-    const auto data = loadFrom ("<Something_Else>"
+    const auto data = loadFrom ("<log_table_data_archive>"
                                 "<Table_Header state=\"layout\"/>"
                                 "<rows><ROW notes=\"b\" dateTime=\"2024-01-02T00:00:00.000Z\"/><Other notes=\"a\"/></rows>"
                                 "<ROWS><ROW notes=\"ignored: only the first ROWS counts\"/></ROWS>"
-                                "</Something_Else>");
+                                "</log_table_data_archive>");
 
     EXPECT_EQ (data->headerState, "layout");
     ASSERT_EQ (data->getNumRows(), 2);
@@ -368,4 +370,72 @@ TEST_F (Archive, AnArchiveThatCannotBeKeptAsideIsNotReplaced)
     EXPECT_EQ (folder.archive().loadFileAsString(), "history");
     EXPECT_TRUE (keptCopies().isEmpty());
     EXPECT_EQ (log.lines.size(), 1);
+}
+
+TEST_F (Archive, ForeignAndRefusedDocumentsGiveAnEmptyLogAndAreKeptAside)
+{
+    const std::pair<const char*, juce::String> documents[] = {
+        { "is no archive", "<Other_Program><TABLE_HEADER state=\"x\"/><ROWS><ROW notes=\"theirs\"/></ROWS></Other_Program>" },
+        { "is no archive", "<Log_Table_Data_Archive><TABLE_HEADER state=\"x\"/><RESULTS><ROW notes=\"theirs\"/></RESULTS></Log_Table_Data_Archive>" },
+        { "nested deeper", "<Log_Table_Data_Archive><ROWS><ROW notes=\"mine\"/></ROWS>" + juce::String::repeatedString ("<a>", 100) + juce::String::repeatedString ("</a>", 100) + "</Log_Table_Data_Archive>" },
+        { "entities", "<!DOCTYPE Log_Table_Data_Archive [<!ENTITY a \"x&a;\">]><Log_Table_Data_Archive><ROWS><ROW notes=\"&a;\"/></ROWS></Log_Table_Data_Archive>" },
+    };
+
+    for (const auto& [problem, document] : documents)
+    {
+        SCOPED_TRACE (document.substring (0, 80));
+        const CapturedLog log;
+        const auto data = loadFrom (document);
+        EXPECT_EQ (data->getNumRows(), 0);
+        EXPECT_EQ (data->headerState, "");
+
+        data->addResult (RtlResult());
+
+        const auto copies = keptCopies();
+        ASSERT_EQ (copies.size(), 1);
+        EXPECT_EQ (copies[0].loadFileAsString(), document);
+        ASSERT_EQ (log.lines.size(), 1);
+        EXPECT_TRUE (log.lines[0].contains (problem)) << log.lines[0];
+        EXPECT_EQ (LogTableData (folder.archive()).getNumRows(), 1);
+        EXPECT_TRUE (copies[0].deleteFile());
+    }
+}
+
+TEST_F (Archive, OurArchiveWithElementsBesideItsRowsStillLoads)
+{
+    const CapturedLog log;
+    const auto data = loadFrom ("<Log_Table_Data_Archive><TABLE_HEADER state=\"x\"/><EXTRA/><ROWS><ROW notes=\"mine\"/></ROWS></Log_Table_Data_Archive>");
+    ASSERT_EQ (data->getNumRows(), 1);
+    EXPECT_EQ (data->getRows()[0]->notes, "mine");
+
+    data->saveArchive();
+    EXPECT_TRUE (keptCopies().isEmpty());
+    EXPECT_TRUE (log.lines.isEmpty());
+}
+
+TEST_F (Archive, ARefusedLayoutIsDroppedWhileTheRowsLoadAndTheFileIsKept)
+{
+    const CapturedLog log;
+    const auto document = "<Log_Table_Data_Archive><TABLE_HEADER state=\"" + juce::String::repeatedString ("&lt;a&gt;", 100)
+                          + "\"/><ROWS><ROW notes=\"mine\"/></ROWS></Log_Table_Data_Archive>";
+    const auto data = loadFrom (document);
+    EXPECT_EQ (data->headerState, "");
+    ASSERT_EQ (data->getNumRows(), 1);
+
+    data->saveArchive();
+    ASSERT_EQ (keptCopies().size(), 1);
+    EXPECT_EQ (keptCopies()[0].loadFileAsString(), document);
+    ASSERT_EQ (log.lines.size(), 1);
+    EXPECT_TRUE (log.lines[0].contains ("table layout is nested deeper")) << log.lines[0];
+}
+
+TEST_F (Archive, NumbersOutsideTheRangeOfIntAreHeldToIt)
+{
+    const auto r = loadSingleRow ("<ROW bufferSizeSamples=\"-2147483648\" latencySamples=\"99999999999\" bitDepth=\"-99999999999\""
+                                  " returnLevelDb=\"1e300\" noiseFloorDb=\"-1e300\"/>");
+    EXPECT_EQ (r.bufferSizeSamples, std::numeric_limits<int>::min());
+    EXPECT_EQ (r.latencySamples, std::numeric_limits<int>::max());
+    EXPECT_EQ (r.bitDepth, std::numeric_limits<int>::min());
+    EXPECT_EQ (r.returnLevelDb, std::numeric_limits<float>::max());
+    EXPECT_EQ (r.noiseFloorDb, -std::numeric_limits<float>::max());
 }

@@ -59,3 +59,20 @@ TEST (ArchiveTextForms, DoublesAsXmlAttributesWriteThem)
         ASSERT_EQ (ArchiveTextForms::xmlDouble (wholeNumber), juceForm (wholeNumber)) << wholeNumber;
     }
 }
+
+TEST (ArchiveTextForms, DatesOutOfRangeOrMalformedReadAsTimeZero)
+{
+    const ScopedTimeZone timeZone ("CET-1CEST,M3.5.0,M10.5.0/3");
+
+    for (const char* text : { "2024-13-45T25:61:61.000Z", "2024-00-10T10:00:00.000Z", "2023-02-29T10:00:00.000Z", "2024-04-31T10:00:00.000Z", "2024-05-17T24:00:00.000Z", "2024-05-17T14:60:00.000Z", "2024-05-17T14:03:60.000Z", "2024-05-17T14:03:27.512+24:00", "2024-05-17T14:03:27.512+02:60", "2024-05-17T14:03:27.5+02:00", "2024-05-17T14:03:27.512 02:00", "2024-5-17", "yesterday", "" })
+        EXPECT_EQ (ArchiveTextForms::timeFromIso8601 (text).toMilliseconds(), 0) << text;
+
+    for (const char* text : { "2024-05-17T14:03:27.512+02:00", "2024-02-29T23:59:59.999Z", "2024-12-31T00:00:00.000-11:30", "2024-05-17", "20240517T140327Z", "2024-05-17T14:03:27Z" })
+    {
+        EXPECT_EQ (ArchiveTextForms::timeFromIso8601 (text), juce::Time::fromISO8601 (text)) << text;
+        EXPECT_NE (ArchiveTextForms::timeFromIso8601 (text).toMilliseconds(), 0) << text;
+    }
+
+    const juce::Time now = juce::Time::getCurrentTime();
+    EXPECT_EQ (ArchiveTextForms::timeFromIso8601 (ArchiveTextForms::iso8601 (now)), now);
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 class ColumnTextForms : public testing::Test
@@ -295,5 +297,34 @@ TEST_F (ColumnTextForms, NotesSetterStoresTheTextUnchanged)
         EXPECT_EQ (r.notes, note);
         EXPECT_EQ (r.deviceName, before.deviceName);
         EXPECT_EQ (r.latencySamples, before.latencySamples);
+    }
+}
+
+TEST_F (ColumnTextForms, SumsNeverOverflowAnInt)
+{
+    constexpr auto maxInt = std::numeric_limits<int>::max();
+    constexpr auto minInt = std::numeric_limits<int>::min();
+
+    RtlResult big;
+    big.deviceInputLatencySamples = maxInt;
+    big.deviceOutputLatencySamples = 1;
+    big.numInputs = maxInt;
+    big.numOutputs = maxInt;
+
+    RtlResult small;
+    small.deviceInputLatencySamples = minInt;
+    small.deviceOutputLatencySamples = -1;
+    small.numInputs = 5;
+
+    EXPECT_EQ (bareText (17, big), "2147483648");
+    EXPECT_EQ (bareText (28, big), "4294967294");
+    EXPECT_EQ (bareText (17, small), "-2147483649");
+
+    for (const int columnId : { 17, 28 })
+    {
+        SCOPED_TRACE (columnId);
+        const auto& lessThan = data.getColumn (data.getColumnIndex (columnId)).lessThan;
+        EXPECT_TRUE (lessThan (&small, &big));
+        EXPECT_FALSE (lessThan (&big, &small));
     }
 }

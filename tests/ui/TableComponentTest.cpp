@@ -185,3 +185,47 @@ TEST_F (TableTest, CellTooltipsAreTheColumnDescriptions)
     EXPECT_EQ (view->getCellTooltip (99, notesId), "User notes/comments (double-click to edit)");
     EXPECT_TRUE (view->getCellTooltip (0, 12).isEmpty());
 }
+
+TEST_F (TableTest, StoredLayoutNumbersAreHeldToWhatTheHeaderCopesWith)
+{
+    constexpr int numInputsId = 26; // 46 wide in the catalogue, below the header's minimum of 50
+
+    view = nullptr;
+    data->headerState = "<TABLELAYOUT sortedCol=\"-2147483648\" sortForwards=\"1\">"
+                        "<COLUMN id=\"3\" visible=\"1\" width=\"-2147483648\"/>"
+                        "<COLUMN id=\"1\" visible=\"1\" width=\"2147483647\"/>"
+                        "<COLUMN id=\"7\" visible=\"1\" width=\"20\"/>"
+                        "<COLUMN id=\"26\" visible=\"1\" width=\"-5\"/>"
+                        "<COLUMN id=\"99999999999\" visible=\"1\" width=\"1\"/>"
+                        "</TABLELAYOUT>";
+    data->saveArchive();
+    makeView();
+
+    EXPECT_EQ (header().getColumnIdOfIndex (0, true), deviceId);
+    EXPECT_EQ (header().getColumnWidth (deviceId), 50);
+    EXPECT_EQ (header().getColumnWidth (dateTimeId), 400);
+    EXPECT_EQ (header().getColumnWidth (bitsId), 20) << "a width the header itself stores stays";
+    EXPECT_EQ (header().getColumnWidth (numInputsId), 46);
+    EXPECT_TRUE (header().isColumnVisible (bitsId));
+    EXPECT_EQ (header().getSortColumnId(), 0);
+
+    for (int index = 0; index < header().getNumColumns (true); ++index)
+        EXPECT_GT (header().getColumnPosition (index).getWidth(), 0);
+}
+
+TEST_F (TableTest, AStoredLayoutThatCannotBeReadSafelyLeavesTheDefaults)
+{
+    for (const auto& stored : { juce::String::repeatedString ("<TABLELAYOUT>", 100),
+                                juce::String ("<!DOCTYPE TABLELAYOUT [<!ENTITY w \"500\">]><TABLELAYOUT><COLUMN id=\"3\" width=\"&w;\"/></TABLELAYOUT>"),
+                                juce::String ("not a layout") })
+    {
+        view = nullptr;
+        data->headerState = stored;
+        data->saveArchive();
+        makeView();
+
+        EXPECT_EQ (header().getSortColumnId(), dateTimeId);
+        EXPECT_FALSE (header().isSortedForwards());
+        EXPECT_EQ (header().getColumnWidth (deviceId), data->getColumnWidth (data->getColumnIndex (deviceId)));
+    }
+}

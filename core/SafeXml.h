@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** The one way the program reads XML that lies in a file anyone could have written: the
+    results archive, the settings and the stored layout of the results table.
+
+    Only a regular file is read, and only up to a size bound. The text is parsed without
+    JUCE's parser, so no DTD or external entity is ever opened and nothing recurses per
+    nesting level; parsing is linear in the size of the text. A document nested deeper
+    than no file of ours comes near, one that declares or uses entities of its own, or one
+    that exceeds the other bounds below is refused before anything of it is used.
+*/
+namespace SafeXml
+{
+/** No file of ours nests deeper than four levels. */
+inline constexpr int maximumDepth = 64;
+/** Our widest element, an archive row, has 32 attributes. */
+inline constexpr int maximumAttributesPerElement = 128;
+/** Our files use about forty different element and attribute names. */
+inline constexpr int maximumDistinctNames = 1024;
+/** Elements, attributes and texts together; an archive at its size bound holds fewer
+    than two million. */
+inline constexpr int maximumNodes = 4000000;
+
+enum class Verdict
+{
+    empty, ///< no file, or a file without a single byte: nothing to read
+    parsed, ///< a document element was read
+    malformed, ///< not well-formed XML, or not text at all
+    refused ///< something no file of ours holds, which could hang or crash a reader
+};
+
+struct Reading
+{
+    Verdict verdict = Verdict::empty;
+    /** The document element, when the verdict is parsed. */
+    std::unique_ptr<juce::XmlElement> root;
+    /** Why the text could not be read, for the debug log. */
+    juce::String problem;
+
+    /** Malformed or refused: something was there that could not be read. */
+    bool isUnreadable() const noexcept { return verdict == Verdict::malformed || verdict == Verdict::refused; }
+};
+
+/** Reads the file when it is a regular file of at most maximumBytes bytes. */
+Reading readFile (const juce::File& file, juce::int64 maximumBytes);
+
+/** Reads XML held in a text, for instance an attribute value that is itself XML. */
+Reading readText (const juce::String& text, juce::int64 maximumBytes);
+
+/** An attribute read as an int: the decimal number at the start of its text (leading
+    white space and a sign allowed, 0 when there is none), held to the range of int.
+    The default when the attribute is absent. */
+int intAttribute (const juce::XmlElement& element, juce::StringRef name, int valueWhenAbsent);
+} // namespace SafeXml
