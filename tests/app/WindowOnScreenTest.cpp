@@ -58,13 +58,13 @@ protected:
         ASSERT_EQ (app.waitForExit (windowTimeoutMs), 0) << app.getOutput();
     }
 
-    bool waitUntil (const std::function<bool()>& condition)
+    bool waitUntil (const std::function<bool()>& condition, int timeoutMs = windowTimeoutMs)
     {
         return TestEnvironment::waitUntil ([&]
                                            {
                                                screen->nudge (window());
                                                return condition(); },
-                                           windowTimeoutMs);
+                                           timeoutMs);
     }
 
     juce::File home { TestEnvironment::getHome().getChildFile (testing::UnitTest::GetInstance()->current_test_info()->name()) };
@@ -140,10 +140,19 @@ TEST_F (WindowOnScreen, RestartsAtTwoOnASmallScreenWithTitleBarAndTabBarOnIt)
     EXPECT_TRUE (waitUntil (isOnScreen)) << "frame " << frame().toString() << ", content " << content().toString();
 
     // A double click on the header returns to 100 %, at the stored size, still on the screen.
-    screen->doubleClick (window(), headerPoint);
-    EXPECT_TRUE (waitUntil ([&]
-                            { return content().getWidth() == 840 && content().getHeight() == 640 && isOnScreen(); }))
-        << "content " << content().toString();
+    // The window manager may take the first click on a new window to give it the focus, so
+    // the user clicks again when nothing happened.
+    const auto isReset = [&]
+    { return content().getWidth() == 840 && content().getHeight() == 640 && isOnScreen(); };
+    auto wasReset = false;
+
+    for (int attempt = 0; attempt < 3 && ! wasReset; ++attempt)
+    {
+        screen->doubleClick (window(), headerPoint);
+        wasReset = waitUntil (isReset, 5000);
+    }
+
+    EXPECT_TRUE (wasReset) << "content " << content().toString();
 
     quit();
 
