@@ -64,6 +64,7 @@ MainWindow::MainWindow()
     if (fullScreen == 1)
     {
         placeCentred (minimumWidth, minimumHeight);
+        windowManager.askToOpenMaximised (*this);
         fullScreenRestore.triggerAfter (fullScreenRestoreDelayMs);
     }
     else

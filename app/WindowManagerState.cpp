@@ -53,3 +53,27 @@ bool WindowManagerState::isMaximised (const juce::Component& window) const
 
     return has (fullScreen) || (has (vertical) && has (horizontal));
 }
+
+void WindowManagerState::askToOpenMaximised (const juce::Component& window) const
+{
+    auto* peer = window.getPeer();
+
+    if (peer == nullptr || connection == nullptr)
+        return;
+
+    using namespace juce::XWindowSystemUtilities;
+    auto* display = toDisplay (connection);
+    const Atom states[] = { Atoms::getCreating (display, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                            Atoms::getCreating (display, "_NET_WM_STATE_MAXIMIZED_HORZ") };
+
+    auto* x11 = juce::X11Symbols::getInstance();
+    x11->xChangeProperty (display,
+                          (::Window) peer->getNativeHandle(),
+                          Atoms::getCreating (display, "_NET_WM_STATE"),
+                          XA_ATOM,
+                          32,
+                          PropModeReplace,
+                          reinterpret_cast<const unsigned char*> (states),
+                          2);
+    x11->xFlush (display);
+}

@@ -16,6 +16,11 @@ public:
         full screen. JUCE's own full-screen flag only covers what JUCE set itself. */
     bool isMaximised (const juce::Component& window) const;
 
+    /** Asks the window manager to map the window maximised, as a window's state is set before
+        it is first shown; a request sent later is lost when it comes before the window
+        manager has taken the window on. */
+    void askToOpenMaximised (const juce::Component& window) const;
+
 private:
     void* connection = nullptr;
 

@@ -137,7 +137,11 @@ TEST_F (WindowOnScreen, RestartsAtTwoOnASmallScreenWithTitleBarAndTabBarOnIt)
         const auto area = content();
         return framed != area && screen->getScreenArea().contains (framed) && screen->getScreenArea().contains (area);
     };
-    EXPECT_TRUE (waitUntil (isOnScreen)) << "frame " << frame().toString() << ", content " << content().toString();
+
+    // At 2.0 the content fills what the screen holds, far more than 840 pixels.
+    EXPECT_TRUE (waitUntil ([&]
+                            { return isOnScreen() && content().getWidth() > 1200; }))
+        << "frame " << frame().toString() << ", content " << content().toString();
 
     // A double click on the header returns to 100 %, at the stored size, still on the screen.
     // The window manager may take the first click on a new window to give it the focus, so
