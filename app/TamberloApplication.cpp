@@ -2,7 +2,11 @@
 
 #include "app/SettingsFileCheck.h"
 #include "core/AppInfo.h"
+#include "core/FileReplacement.h"
+#include "results/LogTableData.h"
 #include "ui/WindowsAudioWarning.h"
+
+#include <iostream>
 
 namespace
 {
@@ -50,16 +54,24 @@ void TamberloApplication::initialise (const juce::String&)
 {
     instanceLock = std::make_unique<SingleInstanceLock> (AppInfo::dataFolder().getChildFile (".instance.lock"));
 
-    if (! instanceLock->isHeld())
+    if (instanceLock->getState() == SingleInstanceLock::State::heldByAnotherInstance)
     {
         // Another instance of this user's runs: end at once, touching nothing.
         quit();
         return;
     }
 
+    if (! instanceLock->isHeld())
+    {
+        refuseToStart (instanceLock->getProblem());
+        return;
+    }
+
     const juce::String appName { AppInfo::name };
     logger = ClearableFileLogger::createInDataFolder (appName + " application log.txt");
     juce::Logger::setCurrentLogger (logger.get());
+
+    removeLeftoverTemporaryFiles();
 
     juce::PropertiesFile::Options options;
     options.applicationName = appName;
@@ -80,6 +92,34 @@ void TamberloApplication::initialise (const juce::String&)
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     mainWindow = std::make_unique<MainWindow>();
+}
+
+void TamberloApplication::refuseToStart (const juce::String& lockProblem)
+{
+    const auto message = "The lock file that keeps a second copy of the program from writing the same files could not be taken, "
+                         + lockProblem + ".\n\n" + AppInfo::name + " does not start. Remove the cause and start it again.";
+
+    std::cerr << message << std::endl;
+    setApplicationReturnValue (1);
+
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle (juce::String (AppInfo::name) + " cannot start")
+                                      .withMessage (message)
+                                      .withButton ("OK"),
+                                  [] (int)
+                                  { quit(); });
+}
+
+void TamberloApplication::removeLeftoverTemporaryFiles()
+{
+    FileReplacement::removeLeftoverTemporaryFiles (AppInfo::dataFolder());
+
+    // An archive linked into another folder saves there; only its own leftovers go.
+    const auto archive = FileReplacement::followSymbolicLinks (LogTableData::getDefaultArchiveFile());
+
+    if (archive.getParentDirectory() != AppInfo::dataFolder())
+        FileReplacement::removeLeftoverTemporaryFiles (archive.getParentDirectory(), archive.getFileName());
 }
 
 void TamberloApplication::shutdown()

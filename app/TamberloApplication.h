@@ -47,6 +47,13 @@ public:
     /** Waits until a start-up thread that is still opening devices has finished. */
     void waitForAudioStartup();
 
+    /** Says why the program cannot run, and quits once the user has read it. */
+    void refuseToStart (const juce::String& lockProblem);
+
+    /** Removes what saves interrupted in an earlier run left in the data folder and
+        beside the results archive. */
+    void removeLeftoverTemporaryFiles();
+
     //==============================================================================
     juce::ApplicationProperties appProperties;
     std::unique_ptr<ClearableFileLogger> logger;

@@ -1,6 +1,7 @@
 #include "core/ClearableFileLogger.h"
 
 #include "core/AppInfo.h"
+#include "core/FileReplacement.h"
 
 std::unique_ptr<ClearableFileLogger> ClearableFileLogger::createInDataFolder (const juce::String& fileName)
 {
@@ -20,8 +21,8 @@ void ClearableFileLogger::logMessage (const juce::String& message)
     juce::FileLogger::logMessage (message);
 }
 
-bool ClearableFileLogger::clear()
+juce::Result ClearableFileLogger::clear()
 {
     const juce::ScopedLock lock (fileLock);
-    return getLogFile().replaceWithText ({});
+    return FileReplacement::replaceContents (getLogFile(), nullptr, 0);
 }

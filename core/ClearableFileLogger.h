@@ -16,8 +16,8 @@ public:
 
     void logMessage (const juce::String& message) override;
 
-    /** Replaces the file by an empty one; returns false when that failed. */
-    bool clear();
+    /** Replaces the file by an empty one; the result says why that failed. */
+    juce::Result clear();
 
 private:
     juce::CriticalSection fileLock;

@@ -5,5 +5,6 @@
 /** Opens a file or folder with the desktop's default application (xdg-open).
 
     The path is passed as one argument, never through a shell, so no character in it can
-    run as a command. Returns false when the opener could not be started. */
-bool openWithDefaultApplication (const juce::File& fileOrFolder);
+    run as a command. Fails, saying why, when the opener could not be started: a missing
+    xdg-open included. */
+juce::Result openWithDefaultApplication (const juce::File& fileOrFolder);

@@ -23,8 +23,10 @@ float measureReturnLevel (const float* samples, int start, int end)
     std::vector<float> magnitudes;
     magnitudes.reserve ((size_t) juce::jmax (0, end - start));
 
+    // A sample that is not a number has no magnitude to rank (the capture is invalid anyway).
     for (int i = juce::jmax (0, start); i < end; ++i)
-        magnitudes.push_back (std::abs (samples[i]));
+        if (std::isfinite (samples[i]))
+            magnitudes.push_back (std::abs (samples[i]));
 
     const auto count = juce::jmin (magnitudes.size(), (size_t) numLargest);
     std::partial_sort (magnitudes.begin(), magnitudes.begin() + (std::ptrdiff_t) count, magnitudes.end(), std::greater<float>());
@@ -37,6 +39,16 @@ float measureReturnLevel (const float* samples, int start, int end)
     // An empty window has no level: it reads as silence rather than as 0 / 0.
     const float mean = count > 0 ? sum / (float) count : 0.0f;
     return gainToDb (mean) - TestSignal::levelDb;
+}
+
+/** The index of the first sample below the end that is infinite or not a number, or -1. */
+int findNonFiniteSample (const float* samples, int end)
+{
+    for (int i = 0; i < end; ++i)
+        if (! std::isfinite (samples[i]))
+            return i;
+
+    return -1;
 }
 
 void addChart (juce::StringArray& log, const juce::String& prefix, const std::vector<float>& normalisedLags, int first, int count)
@@ -90,7 +102,11 @@ CorrelationResult correlateChannel (const float* samples, int numSamples, const 
 
     const juce::String chartPrefix (channelText + ", correlation chart: ");
 
-    if (peakIndex > 1 && peakIndex < numLags && peak > 1.0f)
+    // A peak at a lag where the pattern would run past the end of the capture belongs to a
+    // return that the capture cut: nothing is detected rather than a wrong delay.
+    const bool wholePatternInCapture = start + peakIndex + patternLength <= numSamples;
+
+    if (peakIndex > 1 && peakIndex < numLags && peak > 1.0f && wholePatternInCapture)
     {
         const int delay = peakIndex - 1;
         log.add (channelText + ", measured RTL = " + juce::String (delay));
@@ -106,19 +122,22 @@ CorrelationResult correlateChannel (const float* samples, int numSamples, const 
 
 namespace CaptureAnalysis
 {
-SearchWindow searchWindowFor (const TestSignal& signal, int reportedRoundTrip, int captureLength)
+SearchWindow searchWindowFor (const TestSignal& signal, juce::int64 reportedRoundTrip, int captureLength)
 {
-    const int patternStart = signal.getPatternStart();
-    return { patternStart - 1, juce::jmin (captureLength, patternStart + reportedRoundTrip * searchWindowFactor + TestSignal::patternLength) };
+    const int start = signal.getPatternStart() - 1;
+    const auto end = signal.getPatternStart() + reportedRoundTrip * searchWindowFactor + TestSignal::patternLength;
+    return { start, (int) juce::jlimit ((juce::int64) start, (juce::int64) juce::jmax (start, captureLength), end) };
 }
 
 Outcome analyse (const juce::AudioBuffer<float>& capture,
                  const TestSignal& signal,
                  SearchWindow window,
-                 int reportedRoundTrip,
+                 juce::int64 reportedRoundTrip,
                  bool glitchDetected)
 {
     Outcome outcome;
+    const int analysedEnd = juce::jmin (capture.getNumSamples(), window.end + TestSignal::patternLength - 1);
+    bool holdsNonFiniteSample = false;
     std::vector<float> noiseFloors, returnLevels;
     std::vector<CorrelationResult> correlations;
     float bestPeak = -1.0f;
@@ -126,6 +145,15 @@ Outcome analyse (const juce::AudioBuffer<float>& capture,
     for (int channel = 0; channel < capture.getNumChannels(); ++channel)
     {
         const auto* samples = capture.getReadPointer (channel);
+
+        // A sample that is not a number poisons every sum it enters: no peak can be trusted.
+        if (const auto index = findNonFiniteSample (samples, analysedEnd); index >= 0)
+        {
+            holdsNonFiniteSample = true;
+            outcome.logLines.add ("Ch = " + juce::String (channel) + ", sample " + juce::String (index)
+                                  + " is not a finite number - the measurement is not valid");
+        }
+
         noiseFloors.push_back (gainToDb (computeRms (samples, signal.getPatternStart() - 1)));
         returnLevels.push_back (measureReturnLevel (samples, window.start, window.end));
 
@@ -152,15 +180,16 @@ Outcome analyse (const juce::AudioBuffer<float>& capture,
         outcome.correlationFactor = best.peak;
     }
 
-    if (outcome.returnLevelDb > outcome.noiseFloorDb + minSignalToNoiseDb && hasChannel && best.delay > 0 && ! glitchDetected)
+    if (outcome.returnLevelDb > outcome.noiseFloorDb + minSignalToNoiseDb && hasChannel && best.delay > 0 && ! glitchDetected
+        && ! holdsNonFiniteSample)
     {
         outcome.latencySamples = best.delay;
         outcome.validMeasurement = true;
     }
 
     outcome.suspectResult = outcome.latencySamples < 0
-                            || outcome.latencySamples < (int) (reportedRoundTrip * 0.99)
-                            || outcome.latencySamples > (int) (reportedRoundTrip * 1.25)
+                            || outcome.latencySamples < std::trunc ((double) reportedRoundTrip * 0.99)
+                            || outcome.latencySamples > std::trunc ((double) reportedRoundTrip * 1.25)
                             || best.numPeaks > 3;
     return outcome;
 }

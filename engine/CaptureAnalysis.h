@@ -20,8 +20,9 @@ struct SearchWindow
 };
 
 /** From the sample before the pattern's start to five reported round trips past the
-    pattern's end, cut at the end of the capture. */
-SearchWindow searchWindowFor (const TestSignal& signal, int reportedRoundTrip, int captureLength);
+    pattern's end, cut at the end of the capture. A driver may report any value at all: the
+    end is worked out in 64 bits and kept between the window's start and the capture's end. */
+SearchWindow searchWindowFor (const TestSignal& signal, juce::int64 reportedRoundTrip, int captureLength);
 
 /** What the analysis found, as the fields of the measurement record take it. */
 struct Outcome
@@ -40,11 +41,13 @@ struct Outcome
     juce::StringArray logLines;
 };
 
-/** Analyses a capture of the signal's test. A glitch during the capture makes the
-    measurement invalid whatever was found. */
+/** Analyses a capture of the signal's test. A glitch during the capture, or a sample in
+    the analysed range that is not a finite number, makes the measurement invalid whatever
+    was found; so does a correlation peak at a lag where the pattern would run past the end
+    of the capture, which only a return cut by that end gives. */
 Outcome analyse (const juce::AudioBuffer<float>& capture,
                  const TestSignal& signal,
                  SearchWindow window,
-                 int reportedRoundTrip,
+                 juce::int64 reportedRoundTrip,
                  bool glitchDetected);
 } // namespace CaptureAnalysis

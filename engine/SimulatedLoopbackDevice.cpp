@@ -1,6 +1,7 @@
 #include "engine/SimulatedLoopbackDevice.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -285,7 +286,8 @@ void SimulatedLoopbackDevice::processBlock()
             // One buffer passes before an output sample can reach an input.
             const auto source = clock + s - numSamples - delay;
             const float returned = looped && source >= 0 ? history[source & historyMask] * gain : 0.0f;
-            input[s] = returned + nextNoise (rms);
+            input[s] = clock + s == settings.nonFiniteInputSample ? std::numeric_limits<float>::quiet_NaN()
+                                                                  : returned + nextNoise (rms);
         }
     }
 

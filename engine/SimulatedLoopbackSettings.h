@@ -23,6 +23,9 @@ struct SimulatedLoopbackSettings
     /** RMS level of the uniform noise added to every input (0 for none). */
     float noiseRms = 0.0f;
     juce::int64 noiseSeed = 1;
+    /** Sample, counted by the device's sample clock, that every input carries as NaN in
+        place of its value (negative: none): a driver that delivers garbage. */
+    juce::int64 nonFiniteInputSample = -1;
 
     /** The latencies that the device reports; the loop itself ignores them. A negative
         value reports the loop's own share: one buffer for the input, the loop delay for

@@ -363,7 +363,8 @@ RtlResult SweepTester::makeDeviceResult()
 RtlResult SweepTester::analyseCapture()
 {
     RtlResult r = makeDeviceResult();
-    const int reportedRoundTrip = r.deviceOutputLatencySamples + r.deviceInputLatencySamples;
+    // Two latencies of a driver's choosing may not even add up inside an int.
+    const juce::int64 reportedRoundTrip = (juce::int64) r.deviceOutputLatencySamples + r.deviceInputLatencySamples;
     const auto window = CaptureAnalysis::searchWindowFor (testSignal, reportedRoundTrip, captureBuffer.getNumSamples());
     const auto outcome = CaptureAnalysis::analyse (captureBuffer, testSignal, window, reportedRoundTrip, glitchDetected);
 

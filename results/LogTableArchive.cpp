@@ -246,12 +246,12 @@ void LogTableData::keepAsideAtFirstSave (const juce::String& problem)
     unreadableArchiveProblem = problem;
 }
 
-void LogTableData::saveArchive()
+juce::Result LogTableData::saveArchive()
 {
     if (unreadableArchivePending)
     {
         if (! keepUnreadableArchiveAside (archiveFile, juce::Time::getCurrentTime(), unreadableArchiveProblem))
-            return;
+            return finishSave (juce::Result::fail ("the unreadable archive could not be kept aside"));
 
         unreadableArchivePending = false;
     }
@@ -277,5 +277,20 @@ void LogTableData::saveArchive()
 
     xml.endElement();
     xml.endElement();
-    xml.writeTo (archiveFile);
+    return finishSave (xml.writeTo (archiveFile));
+}
+
+juce::Result LogTableData::finishSave (const juce::Result& written)
+{
+    unsavedChanges = written.failed();
+
+    if (written.failed())
+    {
+        juce::Logger::writeToLog ("Results archive could not be saved, " + written.getErrorMessage());
+
+        if (onSaveFailure != nullptr)
+            onSaveFailure (written.getErrorMessage());
+    }
+
+    return written;
 }

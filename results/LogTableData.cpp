@@ -15,7 +15,16 @@ LogTableData::LogTableData (const juce::File& archiveFileToUse)
         archiveFile.create();
 }
 
-LogTableData::~LogTableData() = default;
+LogTableData::~LogTableData()
+{
+    // One more try at the end, so that rows kept while saving failed are not lost when the
+    // cause has gone meanwhile; nobody is left to be told about a failure now.
+    if (unsavedChanges)
+    {
+        onSaveFailure = nullptr;
+        saveArchive();
+    }
+}
 
 juce::File LogTableData::getDefaultArchiveFile()
 {
@@ -59,10 +68,10 @@ void LogTableData::deleteRow (int rowIndex)
     saveArchive();
 }
 
-void LogTableData::clearRows()
+juce::Result LogTableData::clearRows()
 {
     rows.clear();
-    saveArchive();
+    return saveArchive();
 }
 
 void LogTableData::setCellText (int rowIndex, int columnId, const juce::String& text)

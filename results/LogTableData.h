@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 /** The results log: every logged measurement in display order, the catalogue of the 35
@@ -53,8 +54,8 @@ public:
     /** Removes a row when it exists; saves in every case. */
     void deleteRow (int rowIndex);
 
-    /** Removes every row; saves. */
-    void clearRows();
+    /** Removes every row; saves, and returns how the save went. */
+    juce::Result clearRows();
 
     /** Stores an edited text through the setter of the column with that id (only the
         notes have one) when the row exists; saves in every case. */
@@ -76,8 +77,13 @@ public:
     /** Far above any table layout of ours, which takes about 2 KB. */
     static constexpr juce::int64 maximumHeaderStateBytes = 64 * 1024;
 
-    /** Rewrites the whole archive from the header layout and the rows. */
-    void saveArchive();
+    /** Rewrites the whole archive from the header layout and the rows. A failure leaves
+        the old archive whole and the rows as they are: it writes one debug-log line and
+        calls onSaveFailure with the reason, and the next save tries again. */
+    juce::Result saveArchive();
+
+    /** Told the reason each time a save of the archive fails. */
+    std::function<void (const juce::String& reason)> onSaveFailure;
 
     const juce::File& getArchiveFile() const noexcept { return archiveFile; }
 
@@ -117,6 +123,7 @@ private:
 
     void loadArchive();
     void keepAsideAtFirstSave (const juce::String& problem);
+    juce::Result finishSave (const juce::Result& written);
     bool rowExists (int rowIndex) const noexcept { return juce::isPositiveAndBelow (rowIndex, rows.size()); }
 
     juce::OwnedArray<RtlResult> rows;
@@ -129,6 +136,9 @@ private:
         that file aside before it replaces it. */
     bool unreadableArchivePending = false;
     juce::String unreadableArchiveProblem;
+
+    /** Set while the rows hold changes that the archive lacks because a save failed. */
+    bool unsavedChanges = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogTableData)
 };

@@ -1,6 +1,7 @@
 #include "results/XmlTextWriter.h"
 
 #include "results/ArchiveTextForms.h"
+#include "core/FileReplacement.h"
 
 namespace
 {
@@ -173,22 +174,8 @@ void XmlTextWriter::appendEscapedCharacter (juce::juce_wchar c)
     }
 }
 
-bool XmlTextWriter::writeTo (const juce::File& file) const
+juce::Result XmlTextWriter::writeTo (const juce::File& file) const
 {
     jassert (openElements.empty());
-    juce::TemporaryFile temporary (file);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk() || ! out.write (text.data(), text.size()))
-            return false;
-
-        out.flush(); // on POSIX this also syncs the file to disk
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return FileReplacement::replaceContents (file, text.data(), text.size());
 }

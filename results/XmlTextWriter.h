@@ -28,9 +28,9 @@ public:
     /** The text so far; complete once the outermost element has ended. */
     const std::string& getText() const noexcept { return text; }
 
-    /** Replaces the file through a temporary file beside it, as XmlElement::writeTo does,
-        so that a failed write leaves the old file whole. */
-    bool writeTo (const juce::File& file) const;
+    /** Replaces the file through a temporary file beside it, so that a failed write
+        leaves the old file whole; the result says why a write failed. */
+    juce::Result writeTo (const juce::File& file) const;
 
 private:
     struct OpenElement

@@ -2,6 +2,7 @@
 
 #include "core/AppInfo.h"
 #include "core/DefaultApplication.h"
+#include "core/FileReplacement.h"
 #include "ui/TextButtons.h"
 
 namespace
@@ -13,6 +14,11 @@ std::unique_ptr<juce::GroupComponent> makeGroup (juce::Component& parent, const 
     group->setColour (juce::GroupComponent::outlineColourId, juce::Colour (0xff606060));
     group->setColour (juce::GroupComponent::textColourId, juce::Colour (0xffe0e0e0));
     return group;
+}
+
+void tellProblem (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK");
 }
 
 void openIfExists (const juce::File& fileOrFolder)
@@ -30,6 +36,9 @@ bool confirm (const char* title, const char* message)
 LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog)
     : tableData (resultsModel), debugLogger (debugLog)
 {
+    tableData.onSaveFailure = [this] (const juce::String& reason)
+    { archiveSaveFailed (reason); };
+
     table = std::make_unique<TableComponent> (tableData);
     addAndMakeVisible (*table);
     table->setName ("new component");
@@ -64,7 +73,8 @@ LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog)
     resultsLogger->logMessage (tableData.getCsvHeader());
 }
 
-LogTab::~LogTab() = default;
+// The model outlives the tab: it must not tell a tab that is gone.
+LogTab::~LogTab() { tableData.onSaveFailure = nullptr; }
 
 void LogTab::resized()
 {
@@ -112,8 +122,16 @@ void LogTab::exportCsv()
     const auto name = juce::File::createLegalFileName (juce::Time::getCurrentTime().formatted ("Tamberlo Results %Y%m%d_%H%M.csv"));
     const auto file = folder.getChildFile (name);
 
-    file.replaceWithText (tableData.getCsvText(), false, false, "\r\n");
-    openIfExists (file);
+    if (const auto written = FileReplacement::replaceWithText (file, tableData.getCsvText()); written.failed())
+    {
+        tellProblem ("The table could not be exported", "Nothing was exported, " + written.getErrorMessage() + ".");
+        return;
+    }
+
+    if (const auto opened = openWithDefaultApplication (file); opened.failed())
+        tellProblem ("The export could not be opened",
+                     "The table was exported to\n" + file.getFullPathName() + "\nbut it could not be opened, "
+                         + opened.getErrorMessage() + ".");
 }
 
 void LogTab::openResultsFile() { openIfExists (resultsLogger->getLogFile()); }
@@ -128,9 +146,12 @@ void LogTab::openDebugLog()
 
 void LogTab::clearResultsFile()
 {
-    if (confirm ("Do you really want to clear the measurement results file?",
-                 "This will remove your entire history of measurements from the log. This does not affect the table above."))
-        resultsLogger->clear();
+    if (! confirm ("Do you really want to clear the measurement results file?",
+                   "This will remove your entire history of measurements from the log. This does not affect the table above."))
+        return;
+
+    if (const auto cleared = resultsLogger->clear(); cleared.failed())
+        tellProblem ("The measurement results file could not be cleared", "It is unchanged, " + cleared.getErrorMessage() + ".");
 }
 
 void LogTab::clearTable()
@@ -139,8 +160,14 @@ void LogTab::clearTable()
                    "This will remove your entire history of measurements from the log table. This does not affect the results file."))
         return;
 
-    tableData.clearRows();
+    // The first failure of this run is told by the archive's own message.
+    const bool archiveProblemToldBefore = archiveProblemShown;
+    const auto saved = tableData.clearRows();
     table->updateContent();
+
+    if (saved.failed() && archiveProblemToldBefore)
+        tellProblem ("The log table could not be cleared in its archive",
+                     "The archive still holds the old rows until a save succeeds, " + saved.getErrorMessage() + ".");
 }
 
 void LogTab::clearDebugLog()
@@ -150,5 +177,18 @@ void LogTab::clearDebugLog()
         return;
 
     if (debugLogger != nullptr)
-        debugLogger->clear();
+        if (const auto cleared = debugLogger->clear(); cleared.failed())
+            tellProblem ("The application debug log could not be cleared", "It is unchanged, " + cleared.getErrorMessage() + ".");
+}
+
+void LogTab::archiveSaveFailed (const juce::String& reason)
+{
+    if (archiveProblemShown)
+        return;
+
+    archiveProblemShown = true;
+    tellProblem ("Results could not be saved",
+                 "The results table could not be written to its archive, " + reason
+                     + ".\n\nThe results stay in the table while the program runs, and every change tries to save them again. "
+                       "This message is shown once.");
 }

@@ -42,5 +42,10 @@ public:
 private:
     ClearableFileLogger* const debugLogger;
 
+    /** Tells the user, the first time in this run only, that the archive could not be saved. */
+    void archiveSaveFailed (const juce::String& reason);
+
+    bool archiveProblemShown = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogTab)
 };

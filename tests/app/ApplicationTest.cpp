@@ -39,10 +39,7 @@ bool waitForLogLine (const AppProcess& app, const juce::String& text)
 /** Reports of sanitizers, JUCE's assertions and its leak detector in the program's output. */
 void expectCleanOutput (const AppProcess& app)
 {
-    const auto output = app.getOutput();
-
-    for (auto* report : { "AddressSanitizer", "LeakSanitizer", "runtime error", "JUCE Assertion failure", "Leaked objects" })
-        EXPECT_FALSE (output.contains (report)) << output;
+    EXPECT_TRUE (app.findProblemReports().isEmpty()) << app.getOutput();
 }
 
 juce::StringArray nonEmptyLines (const juce::File& file)

@@ -40,7 +40,7 @@ protected:
     void start()
     {
         ASSERT_TRUE (screen->getDisplayName().isNotEmpty()) << "no X server";
-        ASSERT_TRUE (app.start ({ "DISPLAY=" + screen->getDisplayName() }));
+        ASSERT_TRUE (app.start ({ "env", "DISPLAY=" + screen->getDisplayName() }));
         ASSERT_TRUE (waitUntil ([this]
                                 { return window() != 0; }))
             << "no window \"Tamberlo\" came up\n"

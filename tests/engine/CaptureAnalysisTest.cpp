@@ -50,6 +50,11 @@ TEST (CaptureAnalysis, SearchWindowRunsFromBeforeThePatternToFiveRoundTripsPastI
 
     EXPECT_EQ (CaptureAnalysis::searchWindowFor (signal, 0, testLength).end, patternStart + 200);
     EXPECT_EQ (CaptureAnalysis::searchWindowFor (signal, 10000, testLength).end, testLength);
+
+    // A driver's garbage: five times it lies beyond any int, or below the window's start.
+    EXPECT_EQ (CaptureAnalysis::searchWindowFor (signal, 429496729, testLength).end, testLength);
+    EXPECT_EQ (CaptureAnalysis::searchWindowFor (signal, 2LL * 2147483647, testLength).end, testLength);
+    EXPECT_EQ (CaptureAnalysis::searchWindowFor (signal, -2LL * 2147483647, testLength).end, patternStart - 1);
 }
 
 TEST (CaptureAnalysis, JudgesEachCapture)

@@ -29,6 +29,9 @@ struct LoopCase
     float returnLevelTolerance;
     float noiseFloorDb;
     float noiseFloorTolerance;
+
+    /** Capture index of a sample that the device delivers as NaN (negative: none). */
+    int nonFiniteSampleAt = -1;
 };
 
 std::ostream& operator<< (std::ostream& stream, const LoopCase& loopCase)
@@ -45,6 +48,12 @@ float noiseOfRms (float rms) { return 20.0f * std::log10 (rms); }
 // 4 dB above the same return without noise.
 
 constexpr float silence = -250.0f;
+
+// A return that the end of the capture cuts leaves only the pattern's first samples, whose
+// 12 largest magnitudes (with silence making up the twelve) average 0.18255 of the sent
+// level for 4 samples and 0.80359 for 19.
+const float levelOfFourHeadSamples = -14.7722f;
+const float levelOfNineteenHeadSamples = -1.8993f;
 
 // A window that ends one sample into the returned pattern holds only its first non-zero
 // sample, 0.30717, among silence: the 12 largest magnitudes average a twelfth of it.
@@ -73,6 +82,20 @@ const LoopCase loopCases[] = {
     { "NoiseJustTooCloseToTheReturn", 48000.0, 256, 100, 128, 228, 0b1, 0b1, 0.18f, false, 0.05f, -1, false, true, "Loop in 1", returnOfGain (0.18f) + 2.0f, 2.0f, noiseOfRms (0.05f), 0.2f },
     { "ReportsItsOwnRoundTrip", 48000.0, 512, 100, -1, -1, 0b11, 0b11, 1.0f, false, 0.0f, 612, true, false, "Loop in 1", returnOfGain (1.0f), 0.01f, silence, 0.0f },
     { "TooWeakToDetect", 48000.0, 128, 200, 100, 228, 0b1, 0b1, 0.0199f, false, 0.0f, -1, false, true, "Loop in 1", returnOfGain (0.0199f), 0.01f, silence, 0.0f },
+    // The capture holds 24200 samples at 48 kHz (22250 at 44.1 kHz, 48200 at 96 kHz) and the
+    // pattern starts at a quarter of it: a return from 17951 samples on at 48 kHz is cut by
+    // the capture's end, and reads as not detected rather than as a wrong delay.
+    { "WholePatternEndsWithTheCapture", 48000.0, 256, 17694, -1, -1, 0b1, 0b1, 1.0f, false, 0.0f, 17950, true, false, "Loop in 1", returnOfGain (1.0f), 0.01f, silence, 0.0f },
+    { "ReturnCutByOneSample", 48000.0, 256, 17695, -1, -1, 0b1, 0b1, 1.0f, false, 0.0f, -1, false, true, "Loop in 1", returnOfGain (1.0f), 0.01f, silence, 0.0f },
+    { "ReturnCutToNineteenSamples", 48000.0, 256, 17875, -1, -1, 0b1, 0b1, 1.0f, false, 0.0f, -1, false, true, "Loop in 1", levelOfNineteenHeadSamples, 0.01f, silence, 0.0f },
+    { "ReturnCutToFourSamples", 48000.0, 256, 17890, -1, -1, 0b1, 0b1, 1.0f, false, 0.0f, -1, false, true, "Loop in 1", levelOfFourHeadSamples, 0.01f, silence, 0.0f },
+    { "ReturnCutToNineteenSamplesAt44k", 44100.0, 256, 16413, -1, -1, 0b1, 0b1, 1.0f, false, 0.0f, -1, false, true, "Loop in 1", levelOfNineteenHeadSamples, 0.01f, silence, 0.0f },
+    { "ReturnCutToNineteenSamplesAt96k", 96000.0, 256, 35875, -1, -1, 0b1, 0b1, 1.0f, false, 0.0f, -1, false, true, "Loop in 1", levelOfNineteenHeadSamples, 0.01f, silence, 0.0f },
+    // One NaN in the returned pattern (6050 + 607) makes the capture invalid, wherever the peak falls.
+    { "NonFiniteSampleInTheReturn", 48000.0, 256, 300, 256, 300, 0b1, 0b1, 1.0f, false, 0.0f, -1, false, true, "Loop in 1", returnOfGain (1.0f), 0.01f, silence, 0.0f, 6657 },
+    // Garbage reported by a driver: the window is worked out in 64 bits and ends with the capture.
+    { "HugeReportedRoundTrip", 48000.0, 256, 300, 429496473, 256, 0b1, 0b1, 1.0f, false, 0.0f, 556, true, true, "Loop in 1", returnOfGain (1.0f), 0.01f, silence, 0.0f },
+    { "ReportedLatenciesWhoseSumExceedsInt", 48000.0, 256, 300, 2147483647, 2147483647, 0b1, 0b1, 1.0f, false, 0.0f, 556, true, true, "Loop in 1", returnOfGain (1.0f), 0.01f, silence, 0.0f },
 };
 
 class MeasuredLatency : public testing::TestWithParam<LoopCase>
@@ -93,6 +116,7 @@ TEST_P (MeasuredLatency, IsExactAndJudged)
     setup.settings.loopGain = loopCase.gain;
     setup.settings.invertPolarity = loopCase.inverted;
     setup.settings.noiseRms = loopCase.noiseRms;
+    setup.settings.nonFiniteInputSample = loopCase.nonFiniteSampleAt;
     setup.sampleRate = loopCase.sampleRate;
     setup.bufferSize = loopCase.bufferSize;
     setup.inputs = loopCase.inputs;
@@ -103,6 +127,8 @@ TEST_P (MeasuredLatency, IsExactAndJudged)
     ASSERT_EQ (rig.device().getCurrentBufferSizeSamples(), loopCase.bufferSize);
     ASSERT_EQ (rig.device().getCurrentSampleRate(), loopCase.sampleRate);
 
+    // The device stands at its first sample, so capture indexes are its sample clock.
+    ASSERT_EQ (rig.device().getSampleClock(), 0);
     const auto result = rig.measure();
     ASSERT_TRUE (result.has_value());
 

@@ -369,7 +369,9 @@ TEST_F (Archive, AnArchiveThatCannotBeKeptAsideIsNotReplaced)
     ASSERT_EQ (::chmod (folder.archive().getFullPathName().toRawUTF8(), 0644), 0);
     EXPECT_EQ (folder.archive().loadFileAsString(), "history");
     EXPECT_TRUE (keptCopies().isEmpty());
-    EXPECT_EQ (log.lines.size(), 1);
+    // Why the copy failed, then that the save did not happen.
+    ASSERT_EQ (log.lines.size(), 2);
+    EXPECT_TRUE (log.lines[1].startsWith ("Results archive could not be saved"));
 }
 
 TEST_F (Archive, ForeignAndRefusedDocumentsGiveAnEmptyLogAndAreKeptAside)

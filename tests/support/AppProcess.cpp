@@ -19,15 +19,15 @@ AppProcess::~AppProcess()
     }
 }
 
-bool AppProcess::start (const juce::StringArray& environment)
+bool AppProcess::start (const juce::StringArray& commandPrefix)
 {
     // env runs the program in its own place, with this HOME.
-    juce::StringArray arguments { "env",
-                                  "HOME=" + home.getFullPathName(),
-                                  "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName() };
-    arguments.addArray (environment);
-    arguments.add (TAMBERLO_APP_PATH);
-    pid = ChildProcesses::start (arguments, outputFile, true);
+    auto command = commandPrefix;
+    command.addArray ({ "env",
+                        "HOME=" + home.getFullPathName(),
+                        "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
+                        TAMBERLO_APP_PATH });
+    pid = ChildProcesses::start (command, outputFile, true);
     return pid > 0;
 }
 
@@ -71,6 +71,18 @@ int AppProcess::waitForExit (int timeoutMilliseconds)
 }
 
 juce::String AppProcess::getOutput() const { return outputFile.loadFileAsString(); }
+
+juce::StringArray AppProcess::findProblemReports() const
+{
+    const auto output = getOutput();
+    juce::StringArray reports;
+
+    for (auto* report : { "AddressSanitizer", "LeakSanitizer", "runtime error", "JUCE Assertion failure", "Leaked objects" })
+        if (output.contains (report))
+            reports.add (report);
+
+    return reports;
+}
 
 juce::File AppProcess::getDataFolder() const { return home.getChildFile (".config/Tamberlo"); }
 juce::File AppProcess::getDebugLog() const { return getDataFolder().getChildFile ("Tamberlo application log.txt"); }

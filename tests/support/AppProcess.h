@@ -15,9 +15,9 @@ public:
     explicit AppProcess (const juce::File& home);
     ~AppProcess();
 
-    /** Starts the program, with extra environment settings ("NAME=value") when given;
-        returns false when it could not be started. */
-    bool start (const juce::StringArray& environment = {});
+    /** Starts the program, through the given command when there is one (setpriv, to run
+        it as another user); returns false when it could not be started. */
+    bool start (const juce::StringArray& commandPrefix = {});
 
     /** Asks the program to quit as a user's interrupt does (JUCE quits on SIGINT). */
     void requestQuit();
@@ -30,6 +30,9 @@ public:
 
     /** What the program wrote to stdout and stderr. */
     juce::String getOutput() const;
+
+    /** The reports of sanitizers, JUCE's assertions and its leak detector in the output. */
+    juce::StringArray findProblemReports() const;
 
     /** The program's folder of logs and settings inside this HOME. */
     juce::File getDataFolder() const;

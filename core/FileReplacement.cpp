@@ -1,0 +1,167 @@
+#include "core/FileReplacement.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int maxSymbolicLinks = 40;
+constexpr int maxNameAttempts = 16;
+const juce::String temporaryMarker { "_temp" };
+
+juce::String quoted (const juce::File& file) { return "\"" + file.getFullPathName() + "\""; }
+
+juce::Result failure (const juce::String& step, int error)
+{
+    return juce::Result::fail (step + ": " + juce::String (std::strerror (error)));
+}
+
+juce::File makeTemporarySibling (const juce::File& target)
+{
+    return target.getSiblingFile (target.getFileNameWithoutExtension() + temporaryMarker
+                                  + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
+                                  + target.getFileExtension());
+}
+
+/** Opens a new temporary file beside the target; returns its descriptor, or -1 with
+    errno set. */
+int createTemporaryFile (const juce::File& target, juce::File& temporary)
+{
+    for (int attempt = 0; attempt < maxNameAttempts; ++attempt)
+    {
+        temporary = makeTemporarySibling (target);
+        const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+
+    return -1;
+}
+
+/** Writes everything, continuing after short writes; false with errno set on failure. */
+bool writeAll (int fd, const char* data, size_t numBytes)
+{
+    while (numBytes > 0)
+    {
+        const auto written = ::write (fd, data, numBytes);
+
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            return false;
+        }
+
+        data += written;
+        numBytes -= (size_t) written;
+    }
+
+    return true;
+}
+
+/** Makes the rename itself durable; a folder that cannot be synced changes nothing. */
+void syncFolder (const juce::File& folder)
+{
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (fd >= 0)
+    {
+        ::fsync (fd);
+        ::close (fd);
+    }
+}
+
+bool isHexDigits (const juce::String& text)
+{
+    return text.isNotEmpty() && text.containsOnly ("0123456789abcdefABCDEF");
+}
+} // namespace
+
+juce::File FileReplacement::followSymbolicLinks (const juce::File& file)
+{
+    auto target = file;
+
+    for (int i = 0; i < maxSymbolicLinks && target.isSymbolicLink(); ++i)
+        target = target.getLinkedTarget();
+
+    return target;
+}
+
+juce::Result FileReplacement::replaceContents (const juce::File& file, const void* data, size_t numBytes)
+{
+    const auto target = followSymbolicLinks (file);
+    juce::File temporary;
+    const int fd = createTemporaryFile (target, temporary);
+
+    if (fd < 0)
+        return failure ("could not create a temporary file in " + quoted (target.getParentDirectory()), errno);
+
+    const bool written = writeAll (fd, static_cast<const char*> (data), numBytes) && ::fsync (fd) == 0;
+    const int writeError = errno;
+
+    if (::close (fd) != 0 || ! written)
+    {
+        const int error = written ? errno : writeError;
+        ::unlink (temporary.getFullPathName().toRawUTF8());
+        return failure ("could not write " + quoted (temporary), error);
+    }
+
+    if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        const int error = errno;
+        ::unlink (temporary.getFullPathName().toRawUTF8());
+        return failure ("could not replace " + quoted (target), error);
+    }
+
+    syncFolder (target.getParentDirectory());
+    return juce::Result::ok();
+}
+
+juce::Result FileReplacement::replaceWithText (const juce::File& file, const juce::String& text)
+{
+    std::string bytes;
+    bytes.reserve (text.getNumBytesAsUTF8() + 64);
+
+    char previous = 0;
+
+    for (auto* c = text.toRawUTF8(); *c != 0; ++c)
+    {
+        if (*c == '\n' && previous != '\r')
+            bytes.push_back ('\r');
+
+        bytes.push_back (*c);
+        previous = *c;
+    }
+
+    return replaceContents (file, bytes.data(), bytes.size());
+}
+
+bool FileReplacement::isTemporaryFileName (const juce::String& fileName, const juce::String& targetWildcard)
+{
+    const auto markerIndex = fileName.lastIndexOf (temporaryMarker);
+
+    if (markerIndex <= 0)
+        return false;
+
+    const auto extensionIndex = fileName.lastIndexOfChar ('.');
+    const auto digitsEnd = extensionIndex > markerIndex ? extensionIndex : fileName.length();
+    const auto digits = fileName.substring (markerIndex + temporaryMarker.length(), digitsEnd);
+    const auto targetName = fileName.substring (0, markerIndex) + fileName.substring (digitsEnd);
+
+    return isHexDigits (digits) && targetName.matchesWildcard (targetWildcard, false);
+}
+
+void FileReplacement::removeLeftoverTemporaryFiles (const juce::File& folder, const juce::String& targetWildcard)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+    {
+        const auto& file = entry.getFile();
+
+        if (isTemporaryFileName (file.getFileName(), targetWildcard) && ! file.isSymbolicLink() && file.deleteFile())
+            juce::Logger::writeToLog ("Removed " + quoted (file) + ", left by a save that was interrupted");
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Replaces a file's whole contents so that a failure never leaves it half written.
+
+    The new contents go to a temporary file beside the file, named as JUCE names its
+    temporary files (the file's name, "_temp" and hex digits, then its extension), are
+    flushed to disk and then renamed over the file in one step. A symbolic link is
+    followed, so the file it points to is replaced and the link stays a link.
+*/
+namespace FileReplacement
+{
+/** The file that a path finally names, every symbolic link on the way followed. */
+juce::File followSymbolicLinks (const juce::File& file);
+
+/** Writes the bytes in the file's place. On failure the old file is untouched, no
+    temporary file remains, and the result says which step failed and why. */
+juce::Result replaceContents (const juce::File& file, const void* data, size_t numBytes);
+
+/** Writes the text as UTF-8 without byte-order mark, every LF that follows no CR written
+    as CR LF. */
+juce::Result replaceWithText (const juce::File& file, const juce::String& text);
+
+/** True when the name is that of a temporary file of a save into a file whose name
+    matches the wildcard. */
+bool isTemporaryFileName (const juce::String& fileName, const juce::String& targetWildcard = "*");
+
+/** Removes the temporary files that interrupted saves left in a folder, for targets whose
+    names match the wildcard; one debug-log line per file removed. Only safe while no
+    other program saves into that folder. */
+void removeLeftoverTemporaryFiles (const juce::File& folder, const juce::String& targetWildcard = "*");
+} // namespace FileReplacement

@@ -1,0 +1,314 @@
+#include "core/DefaultApplication.h"
+#include "support/AlertWindows.h"
+#include "support/LogCapture.h"
+#include "support/SaveFaults.h"
+#include "support/TestEnvironment.h"
+#include "ui/LogTab.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::String saveFailureTitle { "Results could not be saved" };
+const juce::String saveFailureLogLine { "Results archive could not be saved" };
+constexpr int boxTimeoutMs = 5000;
+
+RtlResult makeResult (int latency)
+{
+    RtlResult r;
+    r.dateTime = juce::Time ((juce::int64) latency * 1000);
+    r.deviceTypeName = "JACK";
+    r.deviceName = "loop";
+    r.sampleRateHz = 48000.0;
+    r.latencySamples = latency;
+    r.validMeasurement = true;
+    return r;
+}
+
+/** Lets every message posted so far run: waits for one posted after them. */
+bool runPostedMessages()
+{
+    auto done = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([done]
+                                     { *done = true; });
+    return TestEnvironment::waitUntil ([done]
+                                       { return *done; },
+                                       boxTimeoutMs);
+}
+
+int countBoxes (const juce::String& title)
+{
+    int count = 0;
+
+    for (const auto& box : AlertWindows::findOpen())
+        if (box.title == title)
+            ++count;
+
+    return count;
+}
+
+juce::String messageOfBox (const juce::String& title)
+{
+    for (const auto& box : AlertWindows::findOpen())
+        if (box.title == title)
+            return box.message;
+
+    return {};
+}
+
+bool waitForBox (const juce::String& title)
+{
+    return TestEnvironment::waitUntil ([&]
+                                       { return countBoxes (title) > 0; },
+                                       boxTimeoutMs);
+}
+
+juce::Array<int> latenciesIn (const juce::File& archive)
+{
+    const LogTableData data (archive);
+    juce::Array<int> latencies;
+
+    for (const auto* row : data.getRows())
+        latencies.add (row->latencySamples);
+
+    latencies.sort();
+    return latencies;
+}
+
+bool containsAny (const juce::String& text, const juce::StringArray& parts)
+{
+    for (const auto& part : parts)
+        if (text.contains (part))
+            return true;
+
+    return false;
+}
+
+/** Waits until the table view has stored its header layout, which it saves once shortly
+    after it is built; only the saves that a test causes follow. */
+bool waitForHeaderSave (const juce::File& archive)
+{
+    return TestEnvironment::waitUntil ([&]
+                                       { return archive.loadFileAsString().contains ("TABLELAYOUT"); },
+                                       boxTimeoutMs);
+}
+
+/** The results model and the tab that shows it, as one run of the program has them: the
+    tab goes first, then the model. */
+struct ProgramRun
+{
+    explicit ProgramRun (const juce::File& archive) : model (archive) {}
+
+    LogTableData model;
+    LogTab tab { model, nullptr };
+};
+
+class SaveFailureTest : public testing::Test
+{
+protected:
+    void TearDown() override { AlertWindows::closeAll(); }
+};
+
+class SaveFailureCause : public SaveFailureTest, public testing::WithParamInterface<SaveFault::Kind>
+{
+};
+} // namespace
+
+TEST_P (SaveFailureCause, KeepsTheOldArchiveAndTheRowsLogsEachFailureTellsOnceAndSavesAllOnceTheCauseIsGone)
+{
+    SaveFault fault (GetParam());
+
+    if (const auto why = fault.whyUnavailable(); why.isNotEmpty())
+        GTEST_SKIP() << why;
+
+    const auto archive = fault.archive();
+    LogCapture log;
+    {
+        ProgramRun run (archive);
+        auto& tab = run.tab;
+        tab.addResult (makeResult (100));
+        ASSERT_TRUE (waitForHeaderSave (archive));
+        const auto archiveBefore = archive.loadFileAsString();
+        ASSERT_TRUE (archiveBefore.contains ("latencySamples=\"100\""));
+
+        fault.apply();
+        tab.addResult (makeResult (200));
+        tab.addResult (makeResult (300));
+
+        EXPECT_EQ (tab.tableData.getNumRows(), 3);
+        EXPECT_EQ (tab.table->getNumRows(), 3);
+
+        const auto failures = log.getLinesStartingWith (saveFailureLogLine);
+        ASSERT_EQ (failures.size(), 2);
+        EXPECT_TRUE (containsAny (failures[0], fault.expectedReasons())) << failures[0];
+        EXPECT_TRUE (failures[0].contains (archive.getParentDirectory().getFullPathName())) << failures[0];
+
+        ASSERT_TRUE (waitForBox (saveFailureTitle));
+        ASSERT_TRUE (runPostedMessages());
+        EXPECT_EQ (countBoxes (saveFailureTitle), 1);
+        EXPECT_TRUE (containsAny (messageOfBox (saveFailureTitle), fault.expectedReasons())) << messageOfBox (saveFailureTitle);
+
+        if (GetParam() == SaveFault::Kind::archiveIsDirectory)
+        {
+            EXPECT_EQ (archive.getChildFile ("inside").loadFileAsString(), "kept");
+        }
+
+        fault.remove();
+
+        if (GetParam() != SaveFault::Kind::archiveIsDirectory)
+        {
+            EXPECT_EQ (archive.loadFileAsString(), archiveBefore);
+        }
+
+        EXPECT_EQ (archive.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*_temp*").size(), 0);
+    }
+
+    // The program ended after the cause had gone, and starts again.
+    EXPECT_EQ (latenciesIn (archive), juce::Array<int> ({ 100, 200, 300 }));
+    AlertWindows::closeAll();
+}
+
+INSTANTIATE_TEST_SUITE_P (Causes,
+                          SaveFailureCause,
+                          testing::Values (SaveFault::Kind::readOnlyFolder,
+                                           SaveFault::Kind::vanishedFolder,
+                                           SaveFault::Kind::fullFileSystem,
+                                           SaveFault::Kind::archiveIsDirectory),
+                          [] (const auto& causeInfo)
+                          { return std::string (SaveFault::name (causeInfo.param)); });
+
+TEST_F (SaveFailureTest, AChangeAfterTheCauseIsGoneSavesEverythingAndSaysNothing)
+{
+    SaveFault fault (SaveFault::Kind::archiveIsDirectory);
+    LogCapture log;
+    ProgramRun run (fault.archive());
+    auto& tab = run.tab;
+    tab.addResult (makeResult (100));
+    ASSERT_TRUE (waitForHeaderSave (fault.archive()));
+
+    fault.apply();
+    tab.addResult (makeResult (200));
+    ASSERT_TRUE (waitForBox (saveFailureTitle));
+    AlertWindows::closeAll();
+
+    fault.remove();
+    tab.addResult (makeResult (300));
+    ASSERT_TRUE (runPostedMessages());
+
+    EXPECT_EQ (AlertWindows::findOpen().size(), 0u);
+    EXPECT_EQ (log.getLinesStartingWith (saveFailureLogLine).size(), 1);
+    EXPECT_EQ (latenciesIn (fault.archive()), juce::Array<int> ({ 100, 200, 300 }));
+
+    // A failure later in the same run is logged but not told again.
+    fault.apply();
+    tab.addResult (makeResult (400));
+    ASSERT_TRUE (runPostedMessages());
+    EXPECT_EQ (AlertWindows::findOpen().size(), 0u);
+    EXPECT_EQ (log.getLinesStartingWith (saveFailureLogLine).size(), 2);
+}
+
+TEST_F (SaveFailureTest, ClearingTheTableTellsWhenItsArchiveCannotBeRewritten)
+{
+    SaveFault fault (SaveFault::Kind::archiveIsDirectory);
+    ProgramRun run (fault.archive());
+    auto& tab = run.tab;
+    tab.addResult (makeResult (100));
+    ASSERT_TRUE (waitForHeaderSave (fault.archive()));
+
+    fault.apply();
+    tab.addResult (makeResult (200));
+    ASSERT_TRUE (waitForBox (saveFailureTitle));
+    AlertWindows::closeAll();
+
+    {
+        AlertWindows::Answerer ok (1);
+        tab.clearTable();
+        ASSERT_TRUE (ok.hasAnswered());
+    }
+
+    const juce::String title { "The log table could not be cleared in its archive" };
+    ASSERT_TRUE (waitForBox (title));
+    EXPECT_TRUE (messageOfBox (title).contains ("Is a directory")) << messageOfBox (title);
+    EXPECT_EQ (tab.tableData.getNumRows(), 0);
+}
+
+TEST_F (SaveFailureTest, ExportTellsWhenTheFileCannotBeWritten)
+{
+    ProgramRun run (TestEnvironment::getHome().getChildFile ("export-archive.xml"));
+    auto& tab = run.tab;
+    tab.addResult (makeResult (100));
+    const auto folder = tab.resultsLogger->getLogFile().getParentDirectory();
+
+    // A folder in the export's place, for this minute and the next.
+    juce::Array<juce::File> blockers;
+    const auto now = juce::Time::getCurrentTime();
+
+    for (auto time : { now, now + juce::RelativeTime::minutes (1) })
+    {
+        blockers.add (folder.getChildFile (time.formatted ("Tamberlo Results %Y%m%d_%H%M.csv")));
+        blockers.getLast().deleteFile();
+        ASSERT_TRUE (blockers.getLast().createDirectory().wasOk());
+    }
+
+    tab.exportCsv();
+
+    const juce::String title { "The table could not be exported" };
+    ASSERT_TRUE (waitForBox (title));
+    EXPECT_TRUE (messageOfBox (title).contains ("Is a directory")) << messageOfBox (title);
+
+    for (const auto& blocker : blockers)
+        blocker.deleteRecursively();
+}
+
+TEST_F (SaveFailureTest, ExportTellsWhenNoOpenerCanBeStarted)
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    const auto emptyBin = TestEnvironment::getHome().getChildFile ("empty-bin");
+    emptyBin.createDirectory();
+    ::setenv ("PATH", emptyBin.getFullPathName().toRawUTF8(), 1);
+
+    ProgramRun run (TestEnvironment::getHome().getChildFile ("opener-archive.xml"));
+    auto& tab = run.tab;
+    tab.exportCsv();
+
+    ::setenv ("PATH", path.toRawUTF8(), 1);
+
+    const juce::String title { "The export could not be opened" };
+    ASSERT_TRUE (waitForBox (title));
+    EXPECT_TRUE (messageOfBox (title).contains ("xdg-open")) << messageOfBox (title);
+    EXPECT_TRUE (messageOfBox (title).contains ("No such file or directory")) << messageOfBox (title);
+}
+
+TEST_F (SaveFailureTest, OpenerReportsAMissingXdgOpen)
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    ::setenv ("PATH", TestEnvironment::getHome().getFullPathName().toRawUTF8(), 1);
+    const auto opened = openWithDefaultApplication (TestEnvironment::getHome());
+    ::setenv ("PATH", path.toRawUTF8(), 1);
+
+    EXPECT_TRUE (opened.failed());
+    EXPECT_TRUE (opened.getErrorMessage().contains ("xdg-open")) << opened.getErrorMessage();
+}
+
+TEST_F (SaveFailureTest, ClearingTheResultsFileTellsWhenItFails)
+{
+    ProgramRun run (TestEnvironment::getHome().getChildFile ("clear-archive.xml"));
+    auto& tab = run.tab;
+    const auto logFile = tab.resultsLogger->getLogFile();
+    const auto kept = logFile.getSiblingFile ("kept log");
+    logFile.moveFileTo (kept);
+    logFile.createDirectory();
+
+    {
+        AlertWindows::Answerer ok (1);
+        tab.clearResultsFile();
+        ASSERT_TRUE (ok.hasAnswered());
+    }
+
+    const juce::String title { "The measurement results file could not be cleared" };
+    ASSERT_TRUE (waitForBox (title));
+    EXPECT_TRUE (messageOfBox (title).contains ("Is a directory")) << messageOfBox (title);
+
+    logFile.deleteRecursively();
+    kept.moveFileTo (logFile);
+}
