@@ -9,7 +9,7 @@ namespace SettingsFileCheck
 {
 /** Ours holds a few hundred bytes. The bound keeps the worst that JUCE's reader of the
     file and of its values can meet to a fraction of a second. */
-inline constexpr juce::int64 maximumSettingsBytes = 64 * 1024;
+inline constexpr juce::int64 maximumSettingsBytes = juce::int64 { 64 } * 1024;
 
 /** When the file cannot be read safely, or holds a value that cannot, moves it aside
     under a name that says so and when (one line in the debug log), so that the program

@@ -8,7 +8,7 @@
 
 SingleInstanceLock::SingleInstanceLock (const juce::File& lockFile)
 {
-    const auto path = lockFile.getFullPathName();
+    const auto& path = lockFile.getFullPathName();
     lockFile.getParentDirectory().createDirectory();
     fileDescriptor = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 

@@ -12,7 +12,7 @@ inline constexpr const char* name = JUCE_APPLICATION_NAME_STRING;
 inline constexpr const char* version = JUCE_APPLICATION_VERSION_STRING;
 
 /** A log file larger than this at start is cut to its last part of this size. */
-inline constexpr juce::int64 maxInitialLogSizeBytes = 10 * 1024 * 1024;
+inline constexpr juce::int64 maxInitialLogSizeBytes = juce::int64 { 10 } * 1024 * 1024;
 
 /** The folder named after the program inside the user's application-data folder:
     it holds the logs, the settings and the results archive. */

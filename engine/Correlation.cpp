@@ -30,7 +30,7 @@ void correlateLagBlock (const float* pattern, int patternLength, const float* sa
 
         for (int v = 0; v < vectorsPerBlock; ++v)
         {
-            const FourLags product = p * loadFour (x + v * lagsPerVector);
+            const FourLags product = p * loadFour (x + (std::ptrdiff_t) v * lagsPerVector);
             sums[v] = sums[v] + product;
         }
     }

@@ -1,25 +1,13 @@
 #include "engine/CorrelationChart.h"
 
+#include "core/FloatTolerance.h"
+
 #include <cmath>
-#include <limits>
-
-namespace
-{
-// Equal to 1 within single-precision rounding, relative to the larger magnitude.
-bool isAtPeak (float magnitude)
-{
-    if (! std::isfinite (magnitude))
-        return magnitude == 1.0f;
-
-    const float difference = std::abs (magnitude - 1.0f);
-    return difference <= std::numeric_limits<float>::min()
-           || difference <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (magnitude), 1.0f);
-}
-} // namespace
 
 juce::juce_wchar getCorrelationChartCharacter (float magnitude, float peakThreshold)
 {
-    if (isAtPeak (magnitude))
+    // Equal to 1 within single-precision rounding.
+    if (FloatTolerance::approximatelyEqual (magnitude, 1.0f))
         return 0x2588; // full block
     if (magnitude >= peakThreshold)
         return 0x2593; // dark shade

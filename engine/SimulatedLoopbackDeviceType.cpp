@@ -9,11 +9,6 @@ SimulatedLoopbackDeviceType::SimulatedLoopbackDeviceType (const SimulatedLoopbac
 {
 }
 
-void SimulatedLoopbackDeviceType::setSettings (const SimulatedLoopbackSettings& newSettings)
-{
-    settings = newSettings;
-}
-
 void SimulatedLoopbackDeviceType::scanForDevices() {}
 
 juce::StringArray SimulatedLoopbackDeviceType::getDeviceNames (bool) const

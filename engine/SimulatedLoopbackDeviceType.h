@@ -19,9 +19,6 @@ public:
     explicit SimulatedLoopbackDeviceType (const SimulatedLoopbackSettings& settings = {},
                                           const juce::String& deviceTypeName = defaultTypeName);
 
-    /** Devices created from now on use these settings. */
-    void setSettings (const SimulatedLoopbackSettings& newSettings);
-
     void scanForDevices() override;
     juce::StringArray getDeviceNames (bool wantInputNames) const override;
     int getDefaultDeviceIndex (bool forInput) const override;

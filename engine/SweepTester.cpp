@@ -11,7 +11,7 @@ constexpr double normalTestSeconds = 0.5;
 constexpr double extendedTestSeconds = 5.0;
 
 // Longest timed part of a test that the sample counters can hold with room to spare.
-constexpr double maxTimedLengthSamples = (double) (std::numeric_limits<int>::max() / 4);
+constexpr int maxTimedLengthSamples = std::numeric_limits<int>::max() / 4;
 
 struct CoreAudioProperty
 {
@@ -54,7 +54,7 @@ void SweepTester::startMeasurement()
 {
     const double timedLength = (extendedMode ? extendedTestSeconds : normalTestSeconds) * sampleRate.load();
     const int patternLength = TestSignal::patternLength;
-    const int newTestLength = timedLength < maxTimedLengthSamples ? (int) timedLength + patternLength : 0;
+    const int newTestLength = timedLength < (double) maxTimedLengthSamples ? (int) timedLength + patternLength : 0;
 
     // Below about 132 Hz (and at 0 Hz, before any device has started) the pattern would
     // not fit in the test; such a test could neither play it nor ever complete.

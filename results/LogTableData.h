@@ -73,9 +73,9 @@ public:
 
     //==============================================================================
     /** Far above any archive of ours: a row takes about 1.2 KB. */
-    static constexpr juce::int64 maximumArchiveBytes = 64 * 1024 * 1024;
+    static constexpr juce::int64 maximumArchiveBytes = juce::int64 { 64 } * 1024 * 1024;
     /** Far above any table layout of ours, which takes about 2 KB. */
-    static constexpr juce::int64 maximumHeaderStateBytes = 64 * 1024;
+    static constexpr juce::int64 maximumHeaderStateBytes = juce::int64 { 64 } * 1024;
 
     /** Rewrites the whole archive from the header layout and the rows. A failure leaves
         the old archive whole and the rows as they are: it writes one debug-log line and

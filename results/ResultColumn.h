@@ -21,6 +21,13 @@ struct ResultColumn
     /** True when the first result lies strictly before the second in ascending order. */
     using Comparator = std::function<bool (const RtlResult*, const RtlResult*)>;
 
+    /** The ids of the columns that the table view treats apart. */
+    static constexpr int dateTimeId = 1;
+    static constexpr int notesId = 31;
+
+    /** The text of a measured value that an invalid measurement does not have. */
+    static constexpr const char* notApplicableText = "N/A";
+
     int id = -1;
     juce::String title;
     juce::String shortTitle;

@@ -73,7 +73,7 @@ juce::String trueOrFalse (bool value) { return value ? "True" : "False"; }
 /** The measured latency when the measurement is valid; "N/A" otherwise. */
 juce::String validOnly (const RtlResult& result, const juce::String& measuredText, bool quoted)
 {
-    return result.validMeasurement ? measuredText : csvQuote ("N/A", quoted);
+    return result.validMeasurement ? measuredText : csvQuote (ResultColumn::notApplicableText, quoted);
 }
 
 double latencySeconds (const RtlResult& result) { return (double) result.latencySamples / result.sampleRateHz; }
@@ -223,7 +223,7 @@ void LogTableData::buildColumns()
     columns.clear();
 
     // clang-format off
-    columns.add (dateTimeColumn                                            ({ 1,  "Date/Time",                          "Date/Time",        "Date/Time", 121 }));
+    columns.add (dateTimeColumn                                            ({ ResultColumn::dateTimeId, "Date/Time",                          "Date/Time",        "Date/Time", 121 }));
     columns.add (textColumn<&RtlResult::deviceTypeName>                    ({ 2,  "Type",                               "Type",             "Audio device type", 101 }));
     columns.add (textColumn<&RtlResult::deviceName>                        ({ 3,  "Device",                             "Device",           "Audio device name", 135 }));
     columns.add (measurementTypeColumn                                     ({ 4,  "Measurement Type",                   "Meas Type",        "Type of measurement", 58, false }));
@@ -256,7 +256,7 @@ void LogTableData::buildColumns()
     columns.add (integerColumn<&RtlResult::numInputs>                      ({ 26, "Num Inputs",                         "Num Ins",          "Number of active inputs", 46, false }));
     columns.add (integerColumn<&RtlResult::numOutputs>                     ({ 27, "Num Outputs",                        "Num Outs",         "Number of active outputs", 56, false }));
     columns.add (inputsAndOutputsColumn                                    ({ 28, "Num I/O",                            "Num I/O",          "Number of active inputs & outputs", 46, false }));
-    columns.add (notesColumn                                               ({ 31, "Notes",                              "Notes",            "User notes/comments (double-click to edit)", 200, true, false }));
+    columns.add (notesColumn                                               ({ ResultColumn::notesId, "Notes",                              "Notes",            "User notes/comments (double-click to edit)", 200, true, false }));
     columns.add (booleanColumn<&RtlResult::extendedMode>                   ({ 37, "Extended Mode",                      "Ext",              "Extended mode measurement", 50 }));
     // clang-format on
 }

@@ -1,7 +1,7 @@
 #include "results/XmlTextWriter.h"
 
-#include "results/ArchiveTextForms.h"
 #include "core/FileReplacement.h"
+#include "results/ArchiveTextForms.h"
 
 namespace
 {
@@ -14,13 +14,13 @@ struct UnescapedCharacters
     UnescapedCharacters()
     {
         for (auto c = 'a'; c <= 'z'; ++c)
-            isUnescaped[(size_t) c] = isUnescaped[(size_t) (c - 'a' + 'A')] = true;
+            isUnescaped[(unsigned char) c] = isUnescaped[(unsigned char) (c - 'a' + 'A')] = true;
 
         for (auto c = '0'; c <= '9'; ++c)
-            isUnescaped[(size_t) c] = true;
+            isUnescaped[(unsigned char) c] = true;
 
         for (auto* c = " .,;:-()_+=?!$#@[]/|*%~{}'\\"; *c != 0; ++c)
-            isUnescaped[(size_t) *c] = true;
+            isUnescaped[(unsigned char) *c] = true;
     }
 
     bool contains (juce::uint8 c) const noexcept { return c < 128 && isUnescaped[c]; }

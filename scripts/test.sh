@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and every test, and runs them all:
-# first a plain build, then a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# first a plain build, then the format and clang-tidy checks of our code, then a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 #   scripts/test.sh            both builds
 #   scripts/test.sh --plain    the plain build only
 set -euo pipefail
@@ -24,6 +25,7 @@ run_suite() {
 }
 
 run_suite "$root/build" -DTAMBERLO_BUILD_TESTS=ON
+"$root/scripts/check-code.sh" "$root/build"
 
 if [ "${1:-}" != "--plain" ]; then
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$root/tests/sanitizer/asan.supp"

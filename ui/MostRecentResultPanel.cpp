@@ -136,8 +136,6 @@ void MostRecentResultPanel::paint (juce::Graphics& g)
     }
 }
 
-void MostRecentResultPanel::resized() {}
-
 void MostRecentResultPanel::clear()
 {
     for (auto* label : valueLabels())
@@ -149,7 +147,7 @@ void MostRecentResultPanel::clear()
     suspectWarningLabel.setVisible (false);
 }
 
-void MostRecentResultPanel::showResult (RtlResult r, RtlResult s, bool compare)
+void MostRecentResultPanel::showResult (const RtlResult& r, const RtlResult& s, bool compare)
 {
     const auto reported = r.deviceInputLatencySamples + r.deviceOutputLatencySamples;
     reportedRtlLabel.setText (reported < 1 ? noValue : juce::String (reported), juce::dontSendNotification);

@@ -14,13 +14,12 @@ public:
     ~MostRecentResultPanel() override;
 
     void paint (juce::Graphics& g) override;
-    void resized() override;
 
     /** Every value shows "--", without tooltips, and the warning is hidden. */
     void clear();
 
     /** Shows a result, compared with the stored one when compare is true. */
-    void showResult (RtlResult result, RtlResult stored, bool compare);
+    void showResult (const RtlResult& result, const RtlResult& stored, bool compare);
 
     juce::Label sampleRateLabel;
     juce::Label bufferSizeLabel;

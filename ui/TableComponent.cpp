@@ -4,8 +4,6 @@
 
 namespace
 {
-constexpr int notesColumnId = 31;
-constexpr int dateTimeColumnId = 1;
 constexpr int minimumColumnWidth = 50;
 constexpr int maximumColumnWidth = 400;
 
@@ -40,7 +38,7 @@ TableComponent::TableComponent (LogTableData& dataToShow)
                           | juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::appearsOnColumnMenu
                           | juce::TableHeaderComponent::sortable;
 
-        if (column.id == dateTimeColumnId)
+        if (column.id == ResultColumn::dateTimeId)
             columnFlags |= juce::TableHeaderComponent::sortedBackwards;
         if (! column.sortable)
             columnFlags &= ~juce::TableHeaderComponent::sortable;
@@ -104,7 +102,7 @@ void TableComponent::paintCell (juce::Graphics& g, int rowNumber, int columnId, 
 
     const auto text = data->getCellText (rowNumber, data->getColumnIndex (columnId));
 
-    if (text == "N/A")
+    if (text == ResultColumn::notApplicableText)
         g.setColour (juce::Colour (0xff808080));
 
     g.drawText (text, 2, 0, width - 4, height, juce::Justification::centredLeft, false);
@@ -115,7 +113,7 @@ void TableComponent::paintCell (juce::Graphics& g, int rowNumber, int columnId, 
 
 juce::Component* TableComponent::refreshComponentForCell (int rowNumber, int columnId, bool, juce::Component* existingComponentToUpdate)
 {
-    if (columnId != notesColumnId)
+    if (columnId != ResultColumn::notesId)
     {
         delete existingComponentToUpdate;
         return nullptr;
@@ -179,7 +177,7 @@ void TableComponent::resetLayout()
         header.setColumnVisible (column.id, column.visibleByDefault);
     }
 
-    header.setSortColumnId (dateTimeColumnId, false);
+    header.setSortColumnId (ResultColumn::dateTimeId, false);
     updateContent();
 }
 

@@ -63,7 +63,8 @@ void RtlLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, boo
     g.drawRoundedRectangle (0.5f, 0.5f, (float) juce::jmax (width - 1, 0), (float) juce::jmax (height - 1, 0), cornerSize, 1.0f);
 
     // The arrow of a zone 15 pixels wide that starts 20 pixels before the right edge.
-    const auto middle = (float) (height / 2);
+    const int middlePixel = height / 2;
+    const auto middle = (float) middlePixel;
     juce::Path arrow;
     arrow.startNewSubPath ((float) width - 17.0f, middle - 2.0f);
     arrow.lineTo ((float) width - 13.0f, middle + 3.0f);
