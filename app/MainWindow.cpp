@@ -2,6 +2,7 @@
 
 #include "app/SettingsFileCheck.h"
 #include "app/TamberloApplication.h"
+#include "app/WindowFit.h"
 #include "core/AppInfo.h"
 #include "core/SafeXml.h"
 #include "ui/DesktopZoom.h"
@@ -15,10 +16,21 @@ constexpr int maximumSize = 10000;
 constexpr int fullScreenRestoreDelayMs = 20;
 const juce::String settingsKey { "Application" };
 
-/** A stored zoom of zero, below zero or not a number would leave the window unusable. */
+/** A stored zoom of zero, below zero or not a number would leave the window unusable. It is
+    checked as the float it becomes: 1e300 becomes infinite and 1e-300 becomes zero. */
 float usableScaleFactor (double stored)
 {
-    return std::isfinite (stored) && stored > 0.0 ? (float) stored : 1.0f;
+    if (! (std::abs (stored) <= (double) std::numeric_limits<float>::max()))
+        return 1.0f;
+
+    const auto scale = (float) stored;
+    return std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
+}
+
+/** The part of a display a window may take, in the zoom's logical pixels. */
+juce::Rectangle<int> roomOn (const juce::Displays::Display& display)
+{
+    return WindowFit::wholePixelArea (display.userArea, display.scale);
 }
 } // namespace
 
@@ -37,21 +49,30 @@ MainWindow::MainWindow()
     if (windowState == nullptr)
         windowState = std::make_unique<juce::XmlElement> (settingsKey);
 
-    const auto width = juce::jmax (minimumWidth, SafeXml::intAttribute (*windowState, "WindowWidth", minimumWidth));
-    const auto height = juce::jmax (minimumHeight, SafeXml::intAttribute (*windowState, "WindowHeight", minimumHeight));
+    const auto width = juce::jlimit (minimumWidth, maximumSize, SafeXml::intAttribute (*windowState, "WindowWidth", minimumWidth));
+    const auto height = juce::jlimit (minimumHeight, maximumSize, SafeXml::intAttribute (*windowState, "WindowHeight", minimumHeight));
     const auto fullScreen = SafeXml::intAttribute (*windowState, "WindowFullScreen", 0);
     const auto scale = usableScaleFactor (windowState->getDoubleAttribute ("DesktopScaleFactor", 1.0));
 
     DesktopZoom::setScaleFactor (scale);
 
+    // Before the window shows: with a native title bar this makes a new native window.
+    setResizable (true, false);
+
+    // A window that is to be maximised opens at the smallest size first, which is also the
+    // size it returns to when the user leaves the maximised state.
     if (fullScreen == 1)
+    {
+        placeCentred (minimumWidth, minimumHeight);
+        windowManager.askToOpenMaximised (*this);
         fullScreenRestore.triggerAfter (fullScreenRestoreDelayMs);
+    }
     else
-        centreWithSize (width, height);
+    {
+        placeCentred (width, height);
+    }
 
     setVisible (true);
-    setResizable (true, false);
-    setResizeLimits (minimumWidth, minimumHeight, maximumSize, maximumSize);
 }
 
 MainWindow::~MainWindow()
@@ -59,13 +80,15 @@ MainWindow::~MainWindow()
     if (windowState == nullptr)
         windowState = std::make_unique<juce::XmlElement> (settingsKey);
 
-    if (! isFullScreen())
+    const auto fullScreen = isShownFullScreen();
+
+    if (! fullScreen)
     {
-        windowState->setAttribute ("WindowWidth", getWidth());
-        windowState->setAttribute ("WindowHeight", getHeight());
+        windowState->setAttribute ("WindowWidth", wantedSize.getWidth());
+        windowState->setAttribute ("WindowHeight", wantedSize.getHeight());
     }
 
-    windowState->setAttribute ("WindowFullScreen", isFullScreen() ? 1 : 0);
+    windowState->setAttribute ("WindowFullScreen", fullScreen ? 1 : 0);
     windowState->setAttribute ("DesktopScaleFactor", (double) juce::Desktop::getInstance().getGlobalScaleFactor());
 
     if (auto* settings = TamberloApplication::getApp()->appProperties.getUserSettings())
@@ -80,6 +103,94 @@ MainWindow::~MainWindow()
 void MainWindow::closeButtonPressed()
 {
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+void MainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+
+    // A size this window gave itself is not the user's choice, also when JUCE reports it
+    // again after the fit; nor is a size below the limits, which only a fit or a window
+    // manager's own placement makes.
+    if (! fitIfDue() && ! isFitting && getLocalBounds() != fittedSize && ! isMinimised() && ! isShownFullScreen())
+        wantedSize = { juce::jlimit (minimumWidth, maximumSize, getWidth()), juce::jlimit (minimumHeight, maximumSize, getHeight()) };
+}
+
+void MainWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    fitIfDue();
+}
+
+void MainWindow::parentSizeChanged()
+{
+    juce::DocumentWindow::parentSizeChanged();
+
+    // Right after this JUCE moves the window to the new scale, keeping its size on the
+    // screen; the fit follows there, still inside the event that changed the scale, where
+    // JUCE goes on to read any input that arrived meanwhile.
+    isFitDue = true;
+}
+
+bool MainWindow::fitIfDue()
+{
+    const auto frameChanged = getWindowFrame() != frameAtLastFit;
+
+    if (! std::exchange (isFitDue, false) && ! frameChanged)
+        return false;
+
+    fitToDisplay();
+    return true;
+}
+
+bool MainWindow::isShownFullScreen() const
+{
+    return isFullScreen() || windowManager.isMaximised (*this);
+}
+
+void MainWindow::placeCentred (int width, int height)
+{
+    wantedSize = { width, height };
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        applyFittedBounds (WindowFit::centredWithin (width, height, getWindowFrame(), roomOn (*display)));
+}
+
+void MainWindow::fitToDisplay()
+{
+    if (isMinimised() || isShownFullScreen())
+        return;
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds()))
+        applyFittedBounds (WindowFit::fitWithin (wantedSize.withPosition (getPosition()), getWindowFrame(), roomOn (*display)));
+}
+
+juce::BorderSize<int> MainWindow::getWindowFrame() const
+{
+    // The peer measures the window manager's frame at the scale of the screen, not the zoom's.
+    const auto* peer = getPeer();
+    const auto knownFrame = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize {};
+
+    if (! knownFrame)
+        return {};
+
+    const auto frame = *knownFrame;
+    const auto toLogical = [scale = getDesktopScaleFactor()] (int pixels)
+    { return (int) std::ceil ((float) pixels / scale); };
+
+    return { toLogical (frame.getTop()), toLogical (frame.getLeft()), toLogical (frame.getBottom()), toLogical (frame.getRight()) };
+}
+
+void MainWindow::applyFittedBounds (juce::Rectangle<int> bounds)
+{
+    const juce::ScopedValueSetter<bool> fitting (isFitting, true);
+    frameAtLastFit = getWindowFrame();
+    fittedSize = bounds.withZeroOrigin();
+
+    // Where the display cannot hold the smallest size, the limits give way so that the
+    // window manager does not push the title bar or the tab bar off the screen.
+    setResizeLimits (juce::jmin (minimumWidth, bounds.getWidth()), juce::jmin (minimumHeight, bounds.getHeight()), maximumSize, maximumSize);
+    setBounds (bounds);
 }
 
 void MainWindow::createDeviceSelector()

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/WindowManagerState.h"
 #include "core/DeferredCall.h"
 
 class MainComponent;
@@ -15,6 +16,9 @@ public:
     ~MainWindow() override;
 
     void closeButtonPressed() override;
+    void resized() override;
+    void moved() override;
+    void parentSizeChanged() override;
 
     /** Gives the main tab its audio device selector once the devices are open. */
     void createDeviceSelector();
@@ -23,9 +27,35 @@ public:
     MainComponent* mainComponent = nullptr;
 
 private:
+    bool isShownFullScreen() const;
+    void placeCentred (int width, int height);
+    bool fitIfDue();
+    void fitToDisplay();
+    juce::BorderSize<int> getWindowFrame() const;
+    void applyFittedBounds (juce::Rectangle<int> bounds);
+
     std::unique_ptr<juce::XmlElement> windowState;
     DeferredCall fullScreenRestore { [this]
                                      { setFullScreen (true); } };
+    WindowManagerState windowManager;
+
+    /** The content's size in logical pixels as the user last chose it; the window shows
+        less only where the display cannot hold it at the current zoom. */
+    juce::Rectangle<int> wantedSize { 840, 640 };
+
+    /** True while the window sizes itself; those resizes are nobody's choice. */
+    bool isFitting = false;
+
+    /** The size the window last gave itself. */
+    juce::Rectangle<int> fittedSize;
+
+    /** The window manager's frame when the window was last fitted: the frame only becomes
+        known once the window is on the screen, and a new one needs a new fit. */
+    juce::BorderSize<int> frameAtLastFit;
+
+    /** After a change of zoom or screen JUCE keeps the window's size on the screen; the
+        next move or resize fits it again, and that passing size is nobody's choice. */
+    bool isFitDue = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

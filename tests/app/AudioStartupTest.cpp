@@ -218,9 +218,10 @@ TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSam
         { return mainTab.deviceSelector != nullptr; },
         15000));
     // Each driver step holds its thread for 1500 ms; the message thread never waits for
-    // one (about 20 to 40 ms between ticks on a quiet machine, more on a loaded one).
+    // one (about 20 to 40 ms between ticks on a quiet machine, more on a loaded one). A
+    // message thread that waited for a step would show a gap of at least 1500 ms.
     RecordProperty ("longestTickGapMs", juce::String (gaps.longestGapMs(), 1).toStdString());
-    EXPECT_LT (gaps.longestGapMs(), 500.0);
+    EXPECT_LT (gaps.longestGapMs(), 1000.0);
 
     ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (app.deviceManager.getCurrentAudioDeviceType(), "Slow");

@@ -114,5 +114,7 @@ INSTANTIATE_TEST_SUITE_P (
         WindowStateCase { "zoom_zero", R"(<Application DesktopScaleFactor="0"/>)", { "DesktopScaleFactor=1.0", "WindowWidth=840", "WindowHeight=640", "WindowFullScreen=0" } },
         WindowStateCase { "zoom_negative", R"(<Application DesktopScaleFactor="-2"/>)", { "DesktopScaleFactor=1.0", "WindowWidth=840", "WindowHeight=640", "WindowFullScreen=0" } },
         WindowStateCase { "zoom_not_a_number", R"(<Application DesktopScaleFactor="nan"/>)", { "DesktopScaleFactor=1.0", "WindowWidth=840", "WindowHeight=640", "WindowFullScreen=0" } },
+        WindowStateCase { "zoom_infinite_as_float", R"(<Application DesktopScaleFactor="1e300"/>)", { "DesktopScaleFactor=1.0", "WindowWidth=840", "WindowHeight=640", "WindowFullScreen=0" } },
+        WindowStateCase { "zoom_zero_as_float", R"(<Application DesktopScaleFactor="1e-300"/>)", { "DesktopScaleFactor=1.0", "WindowWidth=840", "WindowHeight=640", "WindowFullScreen=0" } },
         WindowStateCase { "not_xml", "<Application WindowWidth=", { "WindowWidth=840", "WindowHeight=640", "WindowFullScreen=0", "DesktopScaleFactor=1.0" } }),
     caseName);

@@ -195,7 +195,7 @@ TEST_F (MainWindowHeader, RenderedWindowShowsTheHeader)
         { "tab content", { 400, 300 }, background, 0 },
         { "strip beside the tab buttons", { 500, 625 }, strip, 0 },
         { "strip at the bottom right corner", { 839, 639 }, strip, 0 },
-        { "logo's ring", { 840 - 229 + 10, 52 }, amber, 24 },
+        { "logo's ring", { 840 - 229 + 15, 52 }, amber, 24 },
     };
 
     for (const auto& s : samples)
@@ -208,4 +208,35 @@ TEST_F (MainWindowHeader, RenderedWindowShowsTheHeader)
 
     // The maker's name is white.
     EXPECT_GE (brightestIn (image, { 840 - 155, 44, 150, 20 }), 0xf8);
+}
+
+TEST_F (MainWindowHeader, LogoAndMakerNameDoNotTouch)
+{
+    MainComponent component { app.sweepTester, app.deviceManager, nullptr };
+    component.setSize (840, 640);
+    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+
+    // A column of the logo's band is empty when every pixel in it is the background.
+    const juce::Colour background (0xff303030);
+    const auto isEmpty = [&] (int x)
+    {
+        for (int y = 12; y < 12 + 80; ++y)
+            if (image.getPixelAt (x, y) != background)
+                return false;
+
+        return true;
+    };
+
+    // From the logo's middle to its right edge, across the gap, to the name's first glyph.
+    int x = 840 - 229 + 40;
+    while (x < 840 && ! isEmpty (x))
+        ++x;
+
+    const auto gapStart = x;
+    while (x < 840 && isEmpty (x))
+        ++x;
+
+    EXPECT_LE (gapStart, 840 - 155) << "the logo reaches into the name's box";
+    EXPECT_LT (x, 840 - 145) << "no name after the logo";
+    EXPECT_GE (x - gapStart, 4) << "the gap between logo and name is " << x - gapStart << " pixels";
 }

@@ -1,0 +1,194 @@
+#include "support/AppProcess.h"
+#include "support/TestEnvironment.h"
+#include "support/VirtualScreen.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int windowTimeoutMs = 20000;
+const juce::Point<int> headerPoint { 300, 20 };
+
+juce::PropertiesFile::Options settingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.millisecondsBeforeSaving = -1;
+    return options;
+}
+
+std::unique_ptr<juce::XmlElement> loadWindowState (const juce::File& settingsFile)
+{
+    juce::PropertiesFile settings (settingsFile, settingsOptions());
+    return settings.getXmlValue ("Application");
+}
+
+void storeWindowState (const juce::File& settingsFile, const juce::String& state)
+{
+    settingsFile.getParentDirectory().createDirectory();
+    juce::PropertiesFile settings (settingsFile, settingsOptions());
+    const auto element = juce::parseXML (state);
+    ASSERT_NE (element, nullptr);
+    settings.setValue ("Application", element.get());
+    ASSERT_TRUE (settings.save());
+}
+
+/** The program on its own screen, with a HOME of its own. */
+class WindowOnScreen : public testing::Test
+{
+protected:
+    void start()
+    {
+        ASSERT_TRUE (screen->getDisplayName().isNotEmpty()) << "no X server";
+        ASSERT_TRUE (app.start ({ "env", "DISPLAY=" + screen->getDisplayName() }));
+        ASSERT_TRUE (waitUntil ([this]
+                                { return window() != 0; }))
+            << "no window \"Tamberlo\" came up\n"
+            << app.getOutput();
+    }
+
+    unsigned long window() { return screen->findWindow ("Tamberlo"); }
+    juce::Rectangle<int> content() { return screen->getContentArea (window()); }
+    juce::Rectangle<int> frame() { return screen->getFrameArea (window()); }
+    bool isMaximised() { return screen->isMaximised (window()); }
+
+    void quit()
+    {
+        app.requestQuit();
+        ASSERT_EQ (app.waitForExit (windowTimeoutMs), 0) << app.getOutput();
+    }
+
+    // Each caller's message says what it waited for.
+    bool waitUntil (const std::function<bool()>& condition, int timeoutMs = windowTimeoutMs)
+    {
+        return TestEnvironment::waitUntil (
+            "the program's window on the virtual screen", [&]
+            {
+                screen->nudge (window());
+                return condition(); },
+            timeoutMs);
+    }
+
+    juce::File home { TestEnvironment::getHome().getChildFile (testing::UnitTest::GetInstance()->current_test_info()->name()) };
+    AppProcess app { home };
+    std::unique_ptr<VirtualScreen> screen;
+};
+
+/** A length on the screen: the logical length at the zoom, or the screen's whole length
+    where that does not fit (less at most one logical pixel, lost to rounding at that zoom). */
+bool showsLength (int shown, int logical, float scale, int screenLength)
+{
+    const auto wanted = (float) logical * scale;
+    return wanted <= (float) screenLength ? std::abs ((float) shown - wanted) <= 1.0f
+                                          : shown <= screenLength && (float) shown >= (float) screenLength - 2.0f * scale;
+}
+} // namespace
+
+TEST_F (WindowOnScreen, ZoomKeepsTheContentSizeAndStoresIt)
+{
+    screen = std::make_unique<VirtualScreen> (1920, 1080, false);
+    start();
+
+    auto scale = 1.0f;
+    const auto step = [&] (bool zoomIn)
+    {
+        // The program's own zoom steps, in single precision.
+        scale = juce::jlimit (0.7f, 2.0f, zoomIn ? scale + 0.1f : scale - 0.1f);
+        screen->ctrlWheel (window(), headerPoint, zoomIn);
+
+        const auto shown = [&]
+        {
+            const auto area = content();
+            const auto screenArea = screen->getScreenArea();
+            return screenArea.contains (area)
+                   && showsLength (area.getWidth(), 840, scale, screenArea.getWidth())
+                   && showsLength (area.getHeight(), 640, scale, screenArea.getHeight());
+        };
+        EXPECT_TRUE (waitUntil (shown)) << "at zoom " << scale << " the window's content is " << content().toString();
+    };
+
+    ASSERT_TRUE (waitUntil ([&]
+                            { return content().getWidth() == 840; }));
+
+    for (int i = 0; i < 10; ++i)
+        step (true);
+
+    for (int i = 0; i < 3; ++i)
+        step (false);
+
+    quit();
+
+    const auto state = loadWindowState (app.getSettingsFile());
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("WindowWidth"), 840);
+    EXPECT_EQ (state->getIntAttribute ("WindowHeight"), 640);
+    EXPECT_FLOAT_EQ ((float) state->getDoubleAttribute ("DesktopScaleFactor"), 1.7f);
+    EXPECT_EQ ((float) state->getDoubleAttribute ("DesktopScaleFactor"), scale);
+}
+
+TEST_F (WindowOnScreen, RestartsAtTwoOnASmallScreenWithTitleBarAndTabBarOnIt)
+{
+    screen = std::make_unique<VirtualScreen> (1280, 1024, true);
+    storeWindowState (app.getSettingsFile(), R"(<Application WindowWidth="840" WindowHeight="640" WindowFullScreen="0" DesktopScaleFactor="2.0"/>)");
+    start();
+
+    // The frame holds the title bar; the content's bottom edge is the tab bar's.
+    const auto isOnScreen = [&]
+    {
+        const auto framed = frame();
+        const auto area = content();
+        return framed != area && screen->getScreenArea().contains (framed) && screen->getScreenArea().contains (area);
+    };
+
+    // At 2.0 the content fills what the screen holds, far more than 840 pixels.
+    EXPECT_TRUE (waitUntil ([&]
+                            { return isOnScreen() && content().getWidth() > 1200; }))
+        << "frame " << frame().toString() << ", content " << content().toString();
+
+    // A double click on the header returns to 100 %, at the stored size, still on the screen.
+    // The window manager may take the first click on a new window to give it the focus, so
+    // the user clicks again when nothing happened.
+    const auto isReset = [&]
+    { return content().getWidth() == 840 && content().getHeight() == 640 && isOnScreen(); };
+    auto wasReset = false;
+
+    for (int attempt = 0; attempt < 3 && ! wasReset; ++attempt)
+    {
+        screen->doubleClick (window(), headerPoint);
+        wasReset = waitUntil (isReset, 5000);
+    }
+
+    EXPECT_TRUE (wasReset) << "content " << content().toString();
+
+    quit();
+
+    const auto state = loadWindowState (app.getSettingsFile());
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("WindowWidth"), 840);
+    EXPECT_EQ (state->getIntAttribute ("WindowHeight"), 640);
+    EXPECT_EQ (state->getDoubleAttribute ("DesktopScaleFactor"), 1.0);
+}
+
+TEST_F (WindowOnScreen, AWindowMaximisedByTheWindowManagerStartsMaximisedAgain)
+{
+    screen = std::make_unique<VirtualScreen> (1280, 1024, true);
+    start();
+
+    ASSERT_TRUE (waitUntil ([&]
+                            { return frame() != content(); }))
+        << "the window manager never framed the window";
+    screen->requestMaximise (window());
+    ASSERT_TRUE (waitUntil ([&]
+                            { return isMaximised(); }));
+    quit();
+
+    const auto state = loadWindowState (app.getSettingsFile());
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("WindowFullScreen"), 1);
+
+    start();
+    EXPECT_TRUE (waitUntil ([&]
+                            { return isMaximised(); }))
+        << "the second start did not maximise the window";
+    quit();
+}

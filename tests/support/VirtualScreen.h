@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <sys/types.h>
+
+/** A private X server of a chosen size for one test, with a window manager when asked for,
+    and a connection to it through which the test finds, looks at and drives a program's
+    window as a user would. Every wait is bounded; the server and the window manager end
+    with this object.
+*/
+class VirtualScreen final
+{
+public:
+    VirtualScreen (int width, int height, bool withWindowManager);
+    ~VirtualScreen();
+
+    /** The value of DISPLAY for programs on this screen; empty when the server did not start
+        (or its window manager did not come up). */
+    juce::String getDisplayName() const { return displayName; }
+
+    juce::Rectangle<int> getScreenArea() const { return screenArea; }
+
+    /** The shown window with this title, or 0. A program may replace its window while it
+        starts, so ask again rather than keep the answer. */
+    unsigned long findWindow (const juce::String& title);
+
+    /** The window's content on the screen, in pixels of the screen. */
+    juce::Rectangle<int> getContentArea (unsigned long window);
+
+    /** The content with the window manager's frame around it (the content alone without a
+        window manager). */
+    juce::Rectangle<int> getFrameArea (unsigned long window);
+
+    /** True when the window manager shows the window maximised in both directions. */
+    bool isMaximised (unsigned long window);
+
+    /** Asks the window manager to maximise the window, as its title bar's button does. */
+    void requestMaximise (unsigned long window);
+
+    /** A turn of the mouse wheel with Ctrl held, at a point of the window's content. */
+    void ctrlWheel (unsigned long window, juce::Point<int> contentPoint, bool up);
+
+    /** A double click of the left button at a point of the window's content. */
+    void doubleClick (unsigned long window, juce::Point<int> contentPoint);
+
+    /** Sends the window a message that means nothing to it. JUCE 7.0.5 reads X events only
+        when its connection has new data: an input event that a round trip of its own took
+        into Xlib's queue (its repaints make such trips) waits there for the next event.
+        A real pointer sends events all the time; a test sends this while it waits. */
+    void nudge (unsigned long window);
+
+private:
+    bool startServer (int width, int height);
+    bool startWindowManager();
+    void moveMouseTo (unsigned long window, juce::Point<int> contentPoint);
+
+    pid_t serverPid = -1;
+    pid_t windowManagerPid = -1;
+    void* display = nullptr;
+    juce::String displayName;
+    juce::Rectangle<int> screenArea;
+    juce::TemporaryFile serverOutput;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VirtualScreen)
+};
