@@ -30,7 +30,8 @@ os.replace(port_file + ".part", port_file)
 server.serve_forever()
 )PY";
 
-constexpr int startTimeoutMs = 10000;
+// Generous: a passing start ends the wait at once, and python starts slowly on a loaded machine.
+constexpr int startTimeoutMs = 60000;
 constexpr int stopTimeoutMs = 5000;
 } // namespace
 
