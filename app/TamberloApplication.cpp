@@ -226,5 +226,6 @@ void TamberloApplication::onAudioStarted()
     sweepTester.changeListenerCallback (&deviceManager);
 
     if (mainWindow != nullptr)
-        mainWindow->createDeviceSelector();
+        deviceManager.withoutRescans ([this]
+                                      { mainWindow->createDeviceSelector(); });
 }

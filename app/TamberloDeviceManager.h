@@ -2,9 +2,11 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <functional>
+
 /** The program's audio device manager: JUCE's device types, then the simulated loopback
     device, so a real device always comes first and a machine without any sound card
-    still has a device to measure. */
+    still has a device to measure. Every type is held as a SkippableScanDeviceType. */
 class TamberloDeviceManager final : public juce::AudioDeviceManager
 {
 public:
@@ -12,6 +14,17 @@ public:
 
     void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
 
+    /** Adds a driver's device type the way the program holds its own. */
+    void addDeviceType (std::unique_ptr<juce::AudioIODeviceType> driverType);
+
+    /** Runs `work` while no device type scans for devices. JUCE's device selector scans its
+        type again whenever it builds its settings panel, on the message thread; a driver
+        whose scan is slow or hangs would hold the window there, although the start-up
+        thread has just scanned every type. */
+    void withoutRescans (const std::function<void()>& work);
+
 private:
+    void setScansSkipped (bool shouldSkip);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberloDeviceManager)
 };

@@ -6,8 +6,51 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 namespace
 {
+/** What the slow driver calls of a test saw: how many there were, how many ran on the
+    message thread, and how many found the message thread waiting for them. */
+struct DriverCallWatch
+{
+    std::atomic<int> calls { 0 };
+    std::atomic<int> onMessageThread { 0 };
+    std::atomic<int> heldTheMessageThread { 0 };
+};
+
+/** A driver call that lasts the given time. Off the message thread it also posts a message
+    and waits for it to run: a message thread that waits for the call (behind a lock that
+    the call's thread holds) cannot answer, and the call notes that after a bound far
+    beyond its own length, whatever the machine's load. */
+void slowDriverCall (int durationMs, DriverCallWatch& watch)
+{
+    if (durationMs <= 0)
+        return;
+
+    ++watch.calls;
+
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        ++watch.onMessageThread;
+        juce::Thread::sleep (durationMs);
+        return;
+    }
+
+    const auto started = juce::Time::getMillisecondCounter();
+    auto answered = std::make_shared<juce::WaitableEvent>();
+    juce::MessageManager::callAsync ([answered]
+                                     { answered->signal(); });
+
+    if (! answered->wait (20000))
+        ++watch.heldTheMessageThread;
+
+    const auto elapsed = (int) (juce::Time::getMillisecondCounter() - started);
+    if (elapsed < durationMs)
+        juce::Thread::sleep (durationMs - elapsed);
+}
+
 /** A device type with the device names a test gives it, whose devices are simulated
     loops; it notes every device it creates, as "output|input". */
 class NamedDeviceType final : public juce::AudioIODeviceType
@@ -18,7 +61,7 @@ public:
     {
     }
 
-    void scanForDevices() override { juce::Thread::sleep (scanDelayMs); }
+    void scanForDevices() override { slowDriverCall (scanDelayMs, slowCalls); }
     juce::StringArray getDeviceNames (bool wantInputNames) const override { return wantInputNames ? inputNames : outputNames; }
     int getDefaultDeviceIndex (bool) const override { return 0; }
     bool hasSeparateInputsAndOutputs() const override { return true; }
@@ -33,7 +76,7 @@ public:
         // JUCE also makes devices with one side only, to list their channels; a device with
         // both sides is the one that the device manager opens.
         if (outputName.isNotEmpty() && inputName.isNotEmpty())
-            juce::Thread::sleep (openDelayMs);
+            slowDriverCall (openDelayMs, slowCalls);
 
         created.add (outputName + "|" + inputName);
         SimulatedLoopbackSettings settings;
@@ -45,17 +88,17 @@ public:
     /** How long a driver takes to scan, and to open a device. */
     int scanDelayMs = 0;
     int openDelayMs = 0;
+    DriverCallWatch slowCalls;
 
 private:
     juce::StringArray& created;
 };
 
-/** A 20 ms timer on the message thread that notes the longest gap between its ticks
-    while the main tab waits for the start-up thread. */
+/** A 20 ms timer on the message thread that notes the longest gap between its ticks. */
 class TickGaps final : private juce::Timer
 {
 public:
-    explicit TickGaps (const MainTab& tabToWatch) : mainTab (tabToWatch)
+    TickGaps()
     {
         lastTickMs = juce::Time::getMillisecondCounterHiRes();
         startTimer (20);
@@ -69,16 +112,10 @@ private:
     void timerCallback() override
     {
         const auto now = juce::Time::getMillisecondCounterHiRes();
-
-        // The tick after the hand-over also waits for JUCE's selector, which scans the
-        // current type again on the message thread when it builds its panel.
-        if (mainTab.initialising)
-            longestMs = juce::jmax (longestMs, now - lastTickMs);
-
+        longestMs = juce::jmax (longestMs, now - lastTickMs);
         lastTickMs = now;
     }
 
-    const MainTab& mainTab;
     double lastTickMs = 0.0;
     double longestMs = 0.0;
 };
@@ -139,7 +176,7 @@ TEST_P (AudioStartup, OpensTheDefaultDevicesOfThePreferredType)
     const auto& c = GetParam();
 
     for (const auto& [typeName, outputs, inputs] : c.types)
-        app.deviceManager.addAudioDeviceType (std::make_unique<NamedDeviceType> (typeName, toStringArray (outputs), toStringArray (inputs), created));
+        app.deviceManager.addDeviceType (std::make_unique<NamedDeviceType> (typeName, toStringArray (outputs), toStringArray (inputs), created));
 
     ASSERT_TRUE (startAndWaitForSelector());
 
@@ -196,9 +233,11 @@ TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSam
     auto type = std::make_unique<NamedDeviceType> ("Slow", juce::StringArray { "Slow out" }, juce::StringArray { "Slow in" }, created);
     type->scanDelayMs = 1500;
     type->openDelayMs = 1500;
-    app.deviceManager.addAudioDeviceType (std::move (type));
+    const auto& slowCalls = type->slowCalls;
+    app.deviceManager.addDeviceType (std::move (type));
 
     app.initialise ({});
+    TickGaps gaps; // from the moment the window is up
     auto& mainComponent = *app.mainWindow->mainComponent;
     auto& mainTab = mainComponent.mainTab;
 
@@ -210,18 +249,15 @@ TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSam
         1000));
     ASSERT_TRUE (mainTab.initialising);
 
-    // From here on, with the window up, the drivers still scan and open for seconds.
-    TickGaps gaps (mainTab);
+    ASSERT_TRUE (waitForDeviceSelector (mainTab.deviceSelector));
+    ASSERT_TRUE (app.waitForAudioStartup (0));
 
-    ASSERT_TRUE (TestEnvironment::waitUntil (
-        "the device selector", [&]
-        { return mainTab.deviceSelector != nullptr; },
-        15000));
-    // Each driver step holds its thread for 1500 ms; the message thread never waits for
-    // one (about 20 to 40 ms between ticks on a quiet machine, more on a loaded one). A
-    // message thread that waited for a step would show a gap of at least 1500 ms.
+    // The scan and the open, each 1500 ms long, ran on the start-up thread while the
+    // message thread went on; the selector, built on the message thread, scanned nothing.
+    EXPECT_EQ (slowCalls.calls.load(), 2);
+    EXPECT_EQ (slowCalls.onMessageThread.load(), 0);
+    EXPECT_EQ (slowCalls.heldTheMessageThread.load(), 0);
     RecordProperty ("longestTickGapMs", juce::String (gaps.longestGapMs(), 1).toStdString());
-    EXPECT_LT (gaps.longestGapMs(), 1000.0);
 
     ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (app.deviceManager.getCurrentAudioDeviceType(), "Slow");
@@ -229,6 +265,10 @@ TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSam
     EXPECT_EQ (openedDevices (created), juce::StringArray { "Slow out|Slow in" });
     EXPECT_EQ (app.sweepTester.getRecordPosition(), 0);
     EXPECT_FALSE (mainTab.initialising);
+
+    // Later scans are the user's: "Reset audio device" looks for devices again.
+    mainTab.resetDeviceButton->onClick();
+    EXPECT_EQ (slowCalls.onMessageThread.load(), 1);
 
     app.shutdown();
 }
@@ -239,7 +279,7 @@ TEST (AudioStartupWithoutDevices, StillRegistersTheEngineAndCreatesTheSelector)
     juce::StringArray created;
     auto type = std::make_unique<NamedDeviceType> ("Empty", juce::StringArray(), juce::StringArray(), created);
     auto* emptyType = type.get();
-    app.deviceManager.addAudioDeviceType (std::move (type));
+    app.deviceManager.addDeviceType (std::move (type));
 
     app.initialise ({});
     ASSERT_TRUE (waitForDeviceSelector (app.mainWindow->mainComponent->mainTab.deviceSelector));

@@ -31,7 +31,7 @@ public:
     Program()
     {
         app = std::make_unique<TamberloApplication>();
-        app->deviceManager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (loopSettings()));
+        app->deviceManager.addDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (loopSettings()));
         app->initialise ({});
         started = waitForDeviceSelector (mainTab().deviceSelector);
     }
@@ -171,7 +171,7 @@ TEST_P (NextSetting, AppliesTheEntryAfterTheCurrentOneInTheDevicesOwnList)
     settings.sampleRates = juce::Array<double> (c.rates.data(), (int) c.rates.size());
     settings.bufferSizes = juce::Array<int> (c.buffers.data(), (int) c.buffers.size());
     settings.defaultBufferSize = c.openBuffer;
-    app.deviceManager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (settings));
+    app.deviceManager.addDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (settings));
     app.deviceManager.initialiseWithDefaultDevices (1, 1);
 
     auto setup = app.deviceManager.getAudioDeviceSetup();

@@ -18,7 +18,7 @@ TEST (WindowsAudioWarningBox, TheApplicationShowsItWhenAWindowsAudioDeviceOpens)
     SimulatedLoopbackSettings settings;
     settings.realTimePace = false;
     settings.holdAtSample = 0;
-    app.deviceManager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (settings, "Windows Audio"));
+    app.deviceManager.addDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (settings, "Windows Audio"));
     app.deviceManager.setCurrentAudioDeviceType ("Windows Audio", true);
     ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
 
