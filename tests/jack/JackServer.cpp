@@ -36,8 +36,11 @@ int lockJackTests()
 }
 } // namespace
 
-JackServer::JackServer (const juce::String& serverName, int sampleRate, int period) : name (serverName),
-                                                                                      lockFile (lockJackTests())
+JackServer::JackServer (const juce::String& serverName, int serverSampleRate, int serverPeriod)
+    : name (serverName),
+      sampleRate (serverSampleRate),
+      period (serverPeriod),
+      lockFile (lockJackTests())
 {
     if (lockFile < 0)
         return;
@@ -46,8 +49,29 @@ JackServer::JackServer (const juce::String& serverName, int sampleRate, int peri
     ::setenv ("JACK_NO_START_SERVER", "1", 1);
     ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
 
+    running = startServer();
+}
+
+bool JackServer::startServer()
+{
     serverPid = ChildProcesses::start ({ "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", juce::String (sampleRate), "-p", juce::String (period) });
-    running = serverPid > 0 && ChildProcesses::run ({ "jack_wait", "-s", name, "-w", "-t", "10" }, toolTimeoutMs + 5000) == 0;
+    return serverPid > 0 && ChildProcesses::run ({ "jack_wait", "-s", name, "-w", "-t", "10" }, toolTimeoutMs + 5000) == 0;
+}
+
+void JackServer::stop()
+{
+    ChildProcesses::stop (serverPid, 20000);
+    serverPid = -1;
+    running = false;
+    removeLeftoverSemaphores();
+}
+
+bool JackServer::restart()
+{
+    if (lockFile >= 0 && serverPid < 0)
+        running = startServer();
+
+    return running;
 }
 
 JackServer::~JackServer()

@@ -19,6 +19,11 @@ public:
     JackServer (const juce::String& serverName, int sampleRate, int period);
     ~JackServer();
 
+    /** Ends the server, as a user or the system would (SIGTERM), while its clients run on. */
+    void stop();
+    /** Starts the server again after stop(); returns whether it answers. */
+    bool restart();
+
     /** Stops the server's process (SIGSTOP), so that it answers nobody, or lets it go on. */
     void pause();
     void resume();
@@ -34,11 +39,14 @@ public:
     bool startDelayClient (int delaySamples);
 
 private:
+    bool startServer();
     bool waitForConnection (const juce::String& source, const juce::String& destination);
     bool isConnected (const juce::String& source, const juce::String& destination);
     void removeLeftoverSemaphores() const;
 
     juce::String name;
+    int sampleRate = 0;
+    int period = 0;
     int lockFile = -1;
     pid_t serverPid = -1;
     pid_t delayClientPid = -1;

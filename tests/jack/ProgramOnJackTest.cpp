@@ -3,6 +3,7 @@
 #include "support/AppProcess.h"
 #include "support/ChildProcesses.h"
 #include "support/DeviceSelectorWait.h"
+#include "support/ExpectedJuceAssertion.h"
 #include "support/TestEnvironment.h"
 #include "tests/jack/JackServer.h"
 #include "ui/MainComponent.h"
@@ -91,6 +92,71 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
     EXPECT_EQ (tab.resultPanel->rtlSamplesLabel.getText(), juce::String (period));
     EXPECT_EQ (tab.resultPanel->bufferSizeLabel.getText(), juce::String (period));
     EXPECT_EQ (app.mainWindow->mainComponent->logTab.tableData.getCellTextById (0, 18), juce::String (period));
+
+    AlertWindows::closeAll();
+    app.shutdown();
+}
+
+// A server that ends while the program is idle leaves the device manager holding a
+// closed device: "Measure RTL" still ends, with a record of the stopped device, and
+// "Reset audio device" finds the server once it is back.
+TEST (ProgramOnJack, EndedServerEndsTheMeasurementAndResetFindsItAgain)
+{
+    JackServer server ("tamberlo-test-ended", 48000, 256);
+    ASSERT_TRUE (server.isRunning());
+
+    TamberloApplication app;
+    app.initialise ({});
+    auto& tab = app.mainWindow->mainComponent->mainTab;
+    ASSERT_TRUE (waitForDeviceSelector (tab.deviceSelector));
+    // A machine with a sound card opens that first.
+    if (app.deviceManager.getCurrentAudioDeviceType() != "JACK")
+        app.deviceManager.setCurrentAudioDeviceType ("JACK", true);
+    ASSERT_EQ (app.deviceManager.getCurrentAudioDeviceType(), "JACK");
+    ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
+
+    const auto debugLogContains = [&] (const juce::String& text)
+    { return app.logger->getLogFile().loadFileAsString().contains (text); };
+
+    {
+        // JUCE's JACK client asserts that its server ended with a zero status, but libjack
+        // always reports a failure status when the server goes away. The client reports
+        // the assertion before it stops the device, so it is in before the engine hears.
+        const ExpectedJuceAssertion serverGone ("juce_linux_JackAudio.cpp:549");
+        server.stop();
+        ASSERT_TRUE (TestEnvironment::waitUntil ("the engine to hear that the device stopped with its server", [&]
+                                                 { return debugLogContains ("RTL: Audio Device stopped"); }));
+    }
+
+    tab.measureButton->onClick();
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the measurement on the ended server to end", [&]
+                                             { return tab.measureButton->isEnabled(); }));
+    EXPECT_TRUE (tab.currentResult.deviceStopped);
+    EXPECT_FALSE (tab.currentResult.validMeasurement);
+    EXPECT_EQ (tab.busyOverlay->getParentComponent(), nullptr);
+    EXPECT_EQ (app.mainWindow->mainComponent->logTab.tableData.getNumRows(), 1);
+    AlertWindows::closeAll();
+
+    // A look for devices while the server is away (the device selector's, when the user
+    // picks the type again) leaves JACK's list empty.
+    auto* jackType = app.deviceManager.getCurrentDeviceTypeObject();
+    jackType->scanForDevices();
+    ASSERT_TRUE (jackType->getDeviceNames (false).isEmpty());
+
+    ASSERT_TRUE (server.restart());
+    tab.resetDeviceButton->onClick();
+    EXPECT_EQ (app.deviceManager.getCurrentAudioDeviceType(), "JACK");
+    ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (app.deviceManager.getCurrentAudioDevice()->isPlaying());
+    EXPECT_TRUE (TestEnvironment::waitUntil ("the program's JACK ports on the new server", programPortsExist));
+
+    // The main tab measures on the new device.
+    tab.measureButton->onClick();
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the measurement on the new server to end", [&]
+                                             { return tab.measureButton->isEnabled(); }));
+    EXPECT_FALSE (tab.currentResult.deviceStopped);
+    EXPECT_FALSE (tab.currentResult.deviceError);
+    EXPECT_EQ (app.mainWindow->mainComponent->logTab.tableData.getNumRows(), 2);
 
     AlertWindows::closeAll();
     app.shutdown();
