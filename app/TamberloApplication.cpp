@@ -13,7 +13,7 @@ namespace
 {
 constexpr int audioStartupDelayMs = 10;
 // How long a quit waits for a start-up thread that may be stuck inside a driver.
-constexpr int audioStartupExitWaitMs = 2000;
+constexpr int driverExitWaitMs = 2000;
 const juce::String asioTypeName { "ASIO" };
 
 /** False once shutdown has asked the start-up thread to give up its remaining steps. */
@@ -119,7 +119,7 @@ void TamberloApplication::removeLeftoverTemporaryFiles()
 
 void TamberloApplication::shutdown()
 {
-    const bool startupEnded = waitForAudioStartup (audioStartupExitWaitMs);
+    const bool startupEnded = waitForAudioStartup (driverExitWaitMs);
 
     mainWindow = nullptr;
 
@@ -132,9 +132,17 @@ void TamberloApplication::shutdown()
     juce::Logger::setCurrentLogger (nullptr);
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
-    // A start-up thread stuck inside a driver still uses the device manager, which must
-    // not be destroyed under it; the settings and the log are written, so end here.
+    // A driver that hangs (a JACK server that answers nobody) holds for ever whatever calls
+    // it: the start-up thread, which still uses the device manager, or the device's close.
+    // The settings and the log are written, so end here rather than wait.
     if (! startupEnded)
+        std::_Exit (0);
+
+    AudioDeviceThread closing ("Audio device close", [this]
+                               { deviceManager.closeAudioDevice(); });
+    closing.start();
+
+    if (! closing.finish (driverExitWaitMs))
         std::_Exit (0);
 
     quitSignals = nullptr;
@@ -146,8 +154,8 @@ void TamberloApplication::launchAudioStartup()
     // Taken back in onAudioStarted(), once the device manager belongs to the message thread.
     deviceManager.removeChangeListener (&sweepTester);
 
-    startupThread = std::make_unique<StartupThread> ([this]
-                                                     { startAudio(); });
+    startupThread = std::make_unique<AudioDeviceThread> ("Audio start-up", [this]
+                                                         { startAudio(); });
     startupThread->start();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/AudioDeviceThread.h"
 #include "app/MainWindow.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstanceLock.h"
-#include "app/StartupThread.h"
 #include "app/TamberloDeviceManager.h"
 #include "core/ClearableFileLogger.h"
 #include "core/DeferredCall.h"
@@ -83,7 +83,7 @@ private:
                                      { launchAudioStartup(); } };
     DeferredCall audioStartedCall { [this]
                                     { onAudioStarted(); } };
-    std::unique_ptr<StartupThread> startupThread;
+    std::unique_ptr<AudioDeviceThread> startupThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberloApplication)
 };

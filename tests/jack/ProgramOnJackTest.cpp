@@ -17,6 +17,9 @@ bool programPortsExist()
     const auto ports = ChildProcesses::runAndRead ({ "jack_lsp" }, 5000);
     return ports.contains ("Tamberlo:in_1") && ports.contains ("Tamberlo:out_1");
 }
+
+/** The debug log's closing lines, which only the program's shutdown writes. */
+juce::String closingLines() { return "Shutting down app\r\n" + juce::String::repeatedString ("*", 58); }
 } // namespace
 
 // With a JACK server running and no sound card, the program opens JACK at start, and
@@ -199,10 +202,7 @@ TEST (ProgramOnJack, InterruptWhileTheServerIsStoppedEndsTheProgramInOrder)
 
     AppProcess app (TestEnvironment::getHome().getChildFile ("jack-stopped"));
     ASSERT_TRUE (app.start());
-    ASSERT_TRUE (TestEnvironment::waitUntil (
-        "the line \"Log started: \" in the debug log", [&]
-        { return app.getDebugLog().loadFileAsString().contains ("Log started: "); },
-        15000));
+    ASSERT_TRUE (app.waitForLogLine ("Log started: "));
 
     const auto sent = juce::Time::getMillisecondCounter();
     app.requestQuit();
@@ -210,6 +210,26 @@ TEST (ProgramOnJack, InterruptWhileTheServerIsStoppedEndsTheProgramInOrder)
     EXPECT_LT (juce::Time::getMillisecondCounter() - sent, 3000u);
 
     const auto log = app.getDebugLog().loadFileAsString();
-    EXPECT_TRUE (log.contains ("Shutting down app\r\n" + juce::String::repeatedString ("*", 58))) << log;
+    EXPECT_TRUE (log.contains (closingLines())) << log;
+    server.resume();
+}
+
+// A server that stops answering under the running program would hold the close of its
+// device for ever: an interrupt still ends the program, through its shutdown.
+TEST (ProgramOnJack, InterruptAfterTheServerStoppedUnderTheProgramEndsItInOrder)
+{
+    JackServer server ("tamberlo-test-interrupt-running", 48000, 256);
+    ASSERT_TRUE (server.isRunning());
+
+    AppProcess app (TestEnvironment::getHome().getChildFile ("jack-running"));
+    ASSERT_TRUE (app.start());
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the program's JACK ports", programPortsExist));
+    server.pause();
+
+    app.requestQuit();
+    EXPECT_EQ (app.waitForExit (20000), 0) << app.getOutput();
+
+    const auto log = app.getDebugLog().loadFileAsString();
+    EXPECT_TRUE (log.contains (closingLines())) << log;
     server.resume();
 }
