@@ -1,6 +1,5 @@
 #include "app/QuitSignals.h"
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,22 +9,65 @@ namespace
 {
 // The handler can reach only what is global; one QuitSignals object lives at a time.
 std::atomic<int> signalPipeWriteEnd { -1 };
+std::atomic<int> watchdogPipeWriteEnd { -1 };
+
+/** A pipe whose write end never blocks (the signal handler writes to it); the read end
+    blocks unless asked not to. Returns false when there is none. */
+bool makePipe (int ends[2], bool nonBlockingRead)
+{
+    if (::pipe2 (ends, O_CLOEXEC) != 0)
+        return false;
+
+    ::fcntl (ends[1], F_SETFL, O_NONBLOCK);
+
+    if (nonBlockingRead)
+        ::fcntl (ends[0], F_SETFL, O_NONBLOCK);
+
+    return true;
+}
+
+void writeByte (const std::atomic<int>& writeEnd)
+{
+    const char byte = 'q';
+
+    // A full pipe already holds a request, so a write that fails loses nothing.
+    if (const int end = writeEnd.load(); end >= 0)
+    {
+        [[maybe_unused]] const auto written = ::write (end, &byte, 1);
+    }
+}
 } // namespace
 
-QuitSignals::QuitSignals (std::function<void()> quitRequest) : requestQuit (std::move (quitRequest))
+QuitSignals::QuitSignals (std::function<void()> quitRequest, std::function<void()> lastResortToRun, int quitBeginTimeoutMs)
+    : requestQuit (std::move (quitRequest)),
+      lastResort (std::move (lastResortToRun)),
+      quitBeginTimeout (quitBeginTimeoutMs)
 {
     int ends[2];
+    int watchdogEnds[2];
 
-    if (::pipe2 (ends, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (! makePipe (ends, true))
         return;
+
+    if (! makePipe (watchdogEnds, false))
+    {
+        ::close (ends[0]);
+        ::close (ends[1]);
+        return;
+    }
 
     readEnd = ends[0];
     signalPipeWriteEnd = ends[1];
+    watchdogReadEnd = watchdogEnds[0];
+    watchdogPipeWriteEnd = watchdogEnds[1];
 
     juce::LinuxEventLoop::registerFdCallback (
         readEnd, [this] (int)
         { readPendingSignals(); },
         POLLIN);
+
+    watchdog = std::thread ([this]
+                            { watchForAStuckQuit(); });
 
     struct sigaction action
     {
@@ -47,19 +89,27 @@ QuitSignals::~QuitSignals()
     juce::LinuxEventLoop::unregisterFdCallback (readEnd);
     ::close (signalPipeWriteEnd.exchange (-1));
     ::close (readEnd);
+
+    // A closed pipe ends the watchdog's wait for a signal, the event its wait for the quit.
+    ::close (watchdogPipeWriteEnd.exchange (-1));
+    quitBegan.signal();
+    watchdog.join();
+    ::close (watchdogReadEnd);
+}
+
+bool QuitSignals::beginQuit()
+{
+    auto expected = Closer::none;
+    const bool quitCloses = closer.compare_exchange_strong (expected, Closer::quit) || expected == Closer::quit;
+    quitBegan.signal();
+    return quitCloses;
 }
 
 void QuitSignals::handleSignal (int)
 {
     const int savedErrno = errno;
-    const char byte = 'q';
-
-    // A full pipe already holds a request, so a write that fails loses nothing.
-    if (const int writeEnd = signalPipeWriteEnd.load(); writeEnd >= 0)
-    {
-        [[maybe_unused]] const auto written = ::write (writeEnd, &byte, 1);
-    }
-
+    writeByte (signalPipeWriteEnd);
+    writeByte (watchdogPipeWriteEnd);
     errno = savedErrno;
 }
 
@@ -73,4 +123,25 @@ void QuitSignals::readPendingSignals()
 
     if (received && requestQuit != nullptr)
         requestQuit();
+}
+
+void QuitSignals::watchForAStuckQuit()
+{
+    char byte = 0;
+    ssize_t bytesRead = 0;
+
+    do
+        bytesRead = ::read (watchdogReadEnd, &byte, 1);
+    while (bytesRead < 0 && errno == EINTR);
+
+    // No signal came before this object went.
+    if (bytesRead <= 0)
+        return;
+
+    if (quitBegan.wait ((double) quitBeginTimeout))
+        return;
+
+    auto expected = Closer::none;
+    if (closer.compare_exchange_strong (expected, Closer::lastResort) && lastResort != nullptr)
+        lastResort();
 }

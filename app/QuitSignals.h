@@ -2,29 +2,53 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
+#include <thread>
 
 /** Turns SIGINT and SIGTERM into the program's ordinary quit request.
 
-    A signal handler may do almost nothing, so it only writes a byte into a pipe; the
-    message loop watches that pipe and makes the request on the message thread, at once,
-    even while it sleeps waiting for events. While this object lives it replaces the
-    handlers that were there before, and it puts them back when it goes.
+    A signal handler may do almost nothing, so it only writes a byte into two pipes. The
+    message loop watches one and makes the request on the message thread, at once, even
+    while it sleeps waiting for events. A watchdog thread watches the other: should the
+    quit not begin (beginQuit()) within the given time, because the message thread is
+    stuck inside a driver call that hangs, it runs the last resort on its own thread.
+    While this object lives it replaces the handlers that were there before, and it puts
+    them back when it goes.
 */
 class QuitSignals final
 {
 public:
-    /** Installs the handlers; the request runs on the message thread. */
-    explicit QuitSignals (std::function<void()> quitRequest);
+    /** Installs the handlers; the request runs on the message thread, the last resort on
+        the watchdog's thread. */
+    QuitSignals (std::function<void()> quitRequest, std::function<void()> lastResortToRun, int quitBeginTimeoutMs);
     ~QuitSignals();
 
+    /** The quit calls this as it begins. Returns true when the last resort will never
+        run, false when it already runs (and the quit must leave everything to it). */
+    bool beginQuit();
+
 private:
+    enum class Closer
+    {
+        none,
+        quit,
+        lastResort
+    };
+
     static void handleSignal (int signalNumber);
     void readPendingSignals();
+    void watchForAStuckQuit();
 
     std::function<void()> requestQuit;
+    std::function<void()> lastResort;
+    const int quitBeginTimeout;
     int readEnd = -1;
+    int watchdogReadEnd = -1;
+    std::atomic<Closer> closer { Closer::none };
+    juce::WaitableEvent quitBegan;
+    std::thread watchdog;
     struct sigaction previousInterruptAction
     {
     };

@@ -12,8 +12,11 @@
 namespace
 {
 constexpr int audioStartupDelayMs = 10;
-// How long a quit waits for a start-up thread that may be stuck inside a driver.
+// How long a quit waits for a driver call that may hang: the start-up, the device's close.
 constexpr int driverExitWaitMs = 2000;
+// How long the message thread may take to begin the quit that a signal asks for before
+// the program ends without it; far beyond what a busy machine needs.
+constexpr int quitBeginTimeoutMs = 5000;
 const juce::String asioTypeName { "ASIO" };
 
 /** False once shutdown has asked the start-up thread to give up its remaining steps. */
@@ -45,7 +48,10 @@ void TamberloApplication::initialise (const juce::String&)
 {
     // A logout or kill (SIGTERM) quits as the window's close button does.
     quitSignals = std::make_unique<QuitSignals> ([this]
-                                                 { systemRequestedQuit(); });
+                                                 { systemRequestedQuit(); },
+                                                 [this]
+                                                 { endWithoutTheMessageThread(); },
+                                                 quitBeginTimeoutMs);
 
     instanceLock = std::make_unique<SingleInstanceLock> (AppInfo::dataFolder().getChildFile (".instance.lock"));
 
@@ -119,16 +125,16 @@ void TamberloApplication::removeLeftoverTemporaryFiles()
 
 void TamberloApplication::shutdown()
 {
+    // The last resort already writes the closing lines and ends the process: nothing may
+    // go from under it.
+    if (quitSignals != nullptr && ! quitSignals->beginQuit())
+        for (;;)
+            juce::Thread::sleep (1000);
+
     const bool startupEnded = waitForAudioStartup (driverExitWaitMs);
 
     mainWindow = nullptr;
-
-    if (juce::Logger::getCurrentLogger() != nullptr)
-    {
-        juce::Logger::writeToLog ("Shutting down app");
-        juce::Logger::writeToLog ("**********************************************************\n\n");
-    }
-
+    writeClosingLines();
     juce::Logger::setCurrentLogger (nullptr);
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
@@ -146,6 +152,23 @@ void TamberloApplication::shutdown()
         std::_Exit (0);
 
     quitSignals = nullptr;
+}
+
+void TamberloApplication::writeClosingLines()
+{
+    if (juce::Logger::getCurrentLogger() != nullptr)
+    {
+        juce::Logger::writeToLog ("Shutting down app");
+        juce::Logger::writeToLog ("**********************************************************\n\n");
+    }
+}
+
+void TamberloApplication::endWithoutTheMessageThread()
+{
+    // The message thread hangs inside a driver call (a JACK server that answers nobody), so
+    // the window cannot write its state; the debug log can still be closed.
+    writeClosingLines();
+    std::_Exit (0);
 }
 
 //==============================================================================
