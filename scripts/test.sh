@@ -4,7 +4,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 #   scripts/test.sh            both builds
 #   scripts/test.sh --plain    the plain build only
-#   scripts/test.sh --tsan     only the audio start-up tests, built with ThreadSanitizer
+#   scripts/test.sh --tsan     only the audio start-up and quit-signal tests, built with ThreadSanitizer
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -27,7 +27,8 @@ run_suite() {
 
 if [ "${1:-}" = "--tsan" ]; then
     # The start-up thread and the message thread share the device manager: the start-up
-    # tests show under ThreadSanitizer that they never touch it at the same time.
+    # tests show under ThreadSanitizer that they never touch it at the same time; the quit
+    # signals' tests do the same for their watchdog.
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizer/tsan.supp"
     cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTAMBERLO_BUILD_TESTS=ON -DTAMBERLO_SANITIZE_THREAD=ON >/dev/null
     cmake --build "$root/build-tsan" --target tamberlo_app_tests --parallel "$(nproc)"
@@ -35,7 +36,7 @@ if [ "${1:-}" = "--tsan" ]; then
     status=0
     HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config" \
         xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
-        "$root/build-tsan/tests/tamberlo_app_tests" --gtest_filter='*AudioStartup*' || status=$?
+        "$root/build-tsan/tests/tamberlo_app_tests" --gtest_filter='*AudioStartup*:QuitSignals.*' || status=$?
     rm -rf "$scratch"
     exit $status
 fi
