@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -54,11 +57,72 @@ float measureReturnLevel (const float* samples, int start, int end)
 /** The index of the first sample below the end that is infinite or not a number, or -1. */
 int findNonFiniteSample (const float* samples, int end)
 {
-    for (int i = 0; i < end; ++i)
-        if (! std::isfinite (samples[i]))
-            return i;
+    // Such a sample has every exponent bit set. Blocks are checked with bit operations
+    // that run side by side; only a block that holds such a sample is searched.
+    constexpr int blockLength = 256;
+    constexpr std::uint32_t exponentBits = 0x7f800000u;
+
+    for (int blockStart = 0; blockStart < end; blockStart += blockLength)
+    {
+        const int blockEnd = juce::jmin (end, blockStart + blockLength);
+        std::uint32_t holdsOne = 0;
+
+        for (int i = blockStart; i < blockEnd; ++i)
+        {
+            std::uint32_t bits = 0;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            holdsOne |= (std::uint32_t) ((bits & exponentBits) == exponentBits);
+        }
+
+        if (holdsOne != 0)
+            for (int i = blockStart; i < blockEnd; ++i)
+                if (! std::isfinite (samples[i]))
+                    return i;
+    }
 
     return -1;
+}
+
+/** The largest magnitude of the lags, and the first lag that holds it, or -1 when lag 0
+    does (or there are none). A lag that is not a number is passed over, unless it is lag 0,
+    which then stays the peak. */
+std::pair<float, int> findPeak (const std::vector<float>& lags)
+{
+    if (lags.empty())
+        return { 0.0f, -1 };
+
+    // Eight running maxima side by side: one alone waits for each comparison in turn.
+    constexpr size_t lanes = 8;
+    const float firstMagnitude = std::abs (lags[0]);
+    float lanePeaks[lanes];
+    std::fill (std::begin (lanePeaks), std::end (lanePeaks), firstMagnitude);
+    size_t i = 0;
+
+    for (; i + lanes <= lags.size(); i += lanes)
+    {
+        for (size_t lane = 0; lane < lanes; ++lane)
+        {
+            const float magnitude = std::abs (lags[i + lane]);
+            lanePeaks[lane] = magnitude > lanePeaks[lane] ? magnitude : lanePeaks[lane];
+        }
+    }
+
+    float peak = firstMagnitude;
+
+    for (const float lanePeak : lanePeaks)
+        peak = lanePeak > peak ? lanePeak : peak;
+
+    for (; i < lags.size(); ++i)
+        peak = std::abs (lags[i]) > peak ? std::abs (lags[i]) : peak;
+
+    if (! (peak > firstMagnitude))
+        return { peak, -1 };
+
+    for (size_t lag = 1; lag < lags.size(); ++lag)
+        if (std::abs (lags[lag]) == peak)
+            return { peak, (int) lag };
+
+    return { peak, -1 };
 }
 
 void addChart (juce::StringArray& log, const juce::String& prefix, const std::vector<float>& normalisedLags, int first, int count)
@@ -73,23 +137,9 @@ CorrelationResult correlateChannel (const float* samples, int numSamples, const 
     const int patternLength = TestSignal::patternLength;
     const int numLags = juce::jmax (0, end - start);
     lags.resize ((size_t) numLags);
-    correlateWithPattern (signal.getPattern(), patternLength, samples, numSamples, start, numLags, lags.data());
+    const float sum = correlateWithPattern (signal.getPattern(), patternLength, samples, numSamples, start, numLags, lags.data());
 
-    float peak = numLags > 0 ? std::abs (lags[0]) : 0.0f;
-    int peakIndex = -1;
-    float sum = 0.0f;
-
-    for (int i = 0; i < numLags; ++i)
-    {
-        sum += lags[(size_t) i];
-
-        if (std::abs (lags[(size_t) i]) > peak)
-        {
-            peak = std::abs (lags[(size_t) i]);
-            peakIndex = i;
-        }
-    }
-
+    const auto [peak, peakIndex] = findPeak (lags);
     const float average = numLags > 0 ? sum / (float) numLags : 0.0f;
 
     // With a peak of 0 nothing can be normalised: every lag then counts as no correlation.
@@ -149,6 +199,7 @@ Outcome analyse (const juce::AudioBuffer<float>& capture,
     Outcome outcome;
     const int analysedEnd = juce::jmin (capture.getNumSamples(), window.end + TestSignal::patternLength - 1);
     bool holdsNonFiniteSample = false;
+    const auto noiseRms = computeRms (capture, signal.getPatternStart() - 1);
     std::vector<float> noiseFloors, returnLevels;
     std::vector<CorrelationResult> correlations;
     std::vector<float> lags; // one buffer for every channel: a long window is costly to allocate
@@ -166,7 +217,7 @@ Outcome analyse (const juce::AudioBuffer<float>& capture,
                                   + " is not a finite number - the measurement is not valid");
         }
 
-        noiseFloors.push_back (gainToDb (computeRms (samples, signal.getPatternStart() - 1)));
+        noiseFloors.push_back (gainToDb (noiseRms[(size_t) channel]));
         returnLevels.push_back (measureReturnLevel (samples, window.start, window.end));
 
         outcome.logLines.add ("Auto-correlation detection method, reported RTL = " + juce::String (reportedRoundTrip)

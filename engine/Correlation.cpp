@@ -49,14 +49,17 @@ float correlateOneLag (const float* pattern, int patternLength, const float* sam
 }
 } // namespace
 
-void correlateWithPattern (const float* pattern,
-                           int patternLength,
-                           const float* samples,
-                           int sampleLimit,
-                           int start,
-                           int numLags,
-                           float* lagsOut)
+float correlateWithPattern (const float* pattern,
+                            int patternLength,
+                            const float* samples,
+                            int sampleLimit,
+                            int start,
+                            int numLags,
+                            float* lagsOut)
 {
+    // The lags are summed here, block by block, while the next block is worked out: a
+    // pass of its own would wait for each addition in turn, since their order is kept.
+    float sumOfLags = 0.0f;
     int lag = 0;
 
     // Whole blocks whose every term lies inside the capture need no bounds checks.
@@ -64,9 +67,18 @@ void correlateWithPattern (const float* pattern,
            && start + lag + lagsPerBlock - 1 + patternLength - 1 < sampleLimit)
     {
         correlateLagBlock (pattern, patternLength, samples + start + lag, lagsOut + lag);
+
+        for (int i = 0; i < lagsPerBlock; ++i)
+            sumOfLags += lagsOut[lag + i];
+
         lag += lagsPerBlock;
     }
 
     for (; lag < numLags; ++lag)
+    {
         lagsOut[lag] = correlateOneLag (pattern, patternLength, samples, sampleLimit, start + lag);
+        sumOfLags += lagsOut[lag];
+    }
+
+    return sumOfLags;
 }

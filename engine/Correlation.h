@@ -14,11 +14,13 @@
     @param start         capture index of lag 0
     @param numLags       number of lags to compute
     @param lagsOut       receives numLags values
+    @returns             the sum of the lags, added in the order of the lags, as a plain
+                         loop over lagsOut gives it
 */
-void correlateWithPattern (const float* pattern,
-                           int patternLength,
-                           const float* samples,
-                           int sampleLimit,
-                           int start,
-                           int numLags,
-                           float* lagsOut);
+float correlateWithPattern (const float* pattern,
+                            int patternLength,
+                            const float* samples,
+                            int sampleLimit,
+                            int start,
+                            int numLags,
+                            float* lagsOut);

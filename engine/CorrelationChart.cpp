@@ -31,6 +31,14 @@ const ChartCharacter lowCharacters[] = {
 
 const ChartCharacter& getChartCharacter (float magnitude, float peakThreshold)
 {
+    // Almost every lag lands here, with no pattern a branch could learn: count instead.
+    if (magnitude < 0.8f)
+    {
+        const int level = (int) (magnitude >= 0.05f) + (int) (magnitude >= 0.15f) + (int) (magnitude >= 0.3f)
+                          + (int) (magnitude >= 0.45f) + (int) (magnitude >= 0.6f);
+        return lowCharacters[level];
+    }
+
     // Equal to 1 within single-precision rounding.
     if (FloatTolerance::approximatelyEqual (magnitude, 1.0f))
         return fullBlock;
@@ -39,10 +47,7 @@ const ChartCharacter& getChartCharacter (float magnitude, float peakThreshold)
     if (magnitude >= 0.8f)
         return hash;
 
-    // Almost every lag lands here, with no pattern a branch could learn: count instead.
-    const int level = (int) (magnitude >= 0.05f) + (int) (magnitude >= 0.15f) + (int) (magnitude >= 0.3f)
-                      + (int) (magnitude >= 0.45f) + (int) (magnitude >= 0.6f);
-    return lowCharacters[level];
+    return lowCharacters[0]; // not a number
 }
 } // namespace
 

@@ -17,16 +17,32 @@ float gainToDb (float gain)
     return gain > 0.0f ? 20.0f * std::log10 (gain) : silenceDb;
 }
 
-float computeRms (const float* samples, int count)
+std::vector<float> computeRms (const juce::AudioBuffer<float>& buffer, int count)
 {
+    constexpr int channelsSideBySide = 8;
+    const int numChannels = buffer.getNumChannels();
+    std::vector<float> rms ((size_t) numChannels, 0.0f);
+
     // An empty range has no level; dividing by its length would give NaN.
     if (count <= 0)
-        return 0.0f;
+        return rms;
 
-    float sumOfSquares = 0.0f;
+    for (int first = 0; first < numChannels; first += channelsSideBySide)
+    {
+        const int numHere = juce::jmin (channelsSideBySide, numChannels - first);
+        const float* channels[channelsSideBySide] = {};
+        float sumsOfSquares[channelsSideBySide] = {};
 
-    for (int i = 0; i < count; ++i)
-        sumOfSquares += samples[i] * samples[i];
+        for (int channel = 0; channel < numHere; ++channel)
+            channels[channel] = buffer.getReadPointer (first + channel);
 
-    return std::sqrt (sumOfSquares / (float) count);
+        for (int i = 0; i < count; ++i)
+            for (int channel = 0; channel < numHere; ++channel)
+                sumsOfSquares[channel] += channels[channel][i] * channels[channel][i];
+
+        for (int channel = 0; channel < numHere; ++channel)
+            rms[(size_t) (first + channel)] = std::sqrt (sumsOfSquares[channel] / (float) count);
+    }
+
+    return rms;
 }

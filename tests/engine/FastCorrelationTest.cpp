@@ -103,10 +103,16 @@ TEST_P (FastCorrelation, EqualsThePlainLoopBitForBit)
     // One spare value past the lags shows that nothing is written beyond them.
     std::vector<float> plain ((size_t) captureCase.numLags + 1, -7.0f), fast ((size_t) captureCase.numLags + 1, -7.0f);
     correlatePlainly (pattern.data(), (int) pattern.size(), capture.data(), captureLength, captureCase.start, captureCase.numLags, plain.data());
-    correlateWithPattern (pattern.data(), (int) pattern.size(), capture.data(), captureLength, captureCase.start, captureCase.numLags, fast.data());
+    const float fastSum = correlateWithPattern (pattern.data(), (int) pattern.size(), capture.data(), captureLength, captureCase.start, captureCase.numLags, fast.data());
 
     for (size_t i = 0; i < fast.size(); ++i)
         ASSERT_EQ (bitsOf (fast[i]), bitsOf (plain[i])) << "lag " << i << ": " << fast[i] << " against " << plain[i];
+
+    // The sum it returns is the lags' own, added in their order.
+    float plainSum = 0.0f;
+    for (int i = 0; i < captureCase.numLags; ++i)
+        plainSum += plain[(size_t) i];
+    EXPECT_EQ (bitsOf (fastSum), bitsOf (plainSum));
 }
 
 INSTANTIATE_TEST_SUITE_P (Captures, FastCorrelation, testing::ValuesIn (captureCases), [] (const auto& caseInfo)

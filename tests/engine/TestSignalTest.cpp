@@ -39,12 +39,38 @@ TEST (Levels, ConvertBetweenDecibelsAndGain)
     EXPECT_NEAR (gainToDb (0.5f), -6.0206f, 1.0e-4f);
 }
 
-TEST (Levels, RmsOfNoSamplesIsZero)
+TEST (Levels, RmsOfEachChannelAddsItsSquaresInOrder)
 {
-    const float samples[] = { 3.0f, -4.0f };
-    EXPECT_EQ (computeRms (samples, 0), 0.0f);
-    EXPECT_EQ (computeRms (samples, -5), 0.0f);
-    EXPECT_NEAR (computeRms (samples, 2), std::sqrt (12.5f), 1.0e-6f);
+    // Nine channels: more than run side by side at once.
+    juce::AudioBuffer<float> buffer (9, 1000);
+    juce::Random random (42);
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (channel, i, (random.nextFloat() - 0.5f) * (float) (channel + 1));
+
+    for (const int count : { 0, -5, 1, 999 })
+    {
+        SCOPED_TRACE (count);
+        const auto rms = computeRms (buffer, count);
+        ASSERT_EQ (rms.size(), 9u);
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        {
+            float sumOfSquares = 0.0f;
+            for (int i = 0; i < count; ++i)
+                sumOfSquares += buffer.getSample (channel, i) * buffer.getSample (channel, i);
+
+            // No samples have no level (rather than 0 / 0).
+            const float expected = count > 0 ? std::sqrt (sumOfSquares / (float) count) : 0.0f;
+            EXPECT_EQ (rms[(size_t) channel], expected) << "channel " << channel;
+        }
+    }
+
+    juce::AudioBuffer<float> twoSamples (1, 2);
+    twoSamples.setSample (0, 0, 3.0f);
+    twoSamples.setSample (0, 1, -4.0f);
+    EXPECT_NEAR (computeRms (twoSamples, 2)[0], std::sqrt (12.5f), 1.0e-6f);
 }
 
 TEST_F (EngineTestSignal, LobesFollowTheirTable)
