@@ -1,10 +1,10 @@
 #include "support/VirtualScreen.h"
 
 #include "support/ChildProcesses.h"
+#include "support/X11Connection.h"
 
 // After JUCE's headers: X11's macros would clash with JUCE's names.
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -14,8 +14,6 @@
 namespace
 {
 constexpr int startTimeoutMs = 20000;
-
-::Display* toX (void* display) { return static_cast<::Display*> (display); }
 
 bool waitFor (const std::function<bool()>& condition, int timeoutMs)
 {
@@ -44,28 +42,6 @@ void sendInput (::Display* display, std::initializer_list<std::function<void()>>
     }
 }
 
-/** A window property of 32-bit items, read as longs as Xlib hands them over. */
-std::vector<long> readProperty (::Display* display, ::Window window, const char* name, Atom type)
-{
-    std::vector<long> values;
-    const auto property = XInternAtom (display, name, False);
-    Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long count = 0, bytesLeft = 0;
-    unsigned char* data = nullptr;
-
-    if (XGetWindowProperty (display, window, property, 0, 64, False, type, &actualType, &actualFormat, &count, &bytesLeft, &data) == Success
-        && data != nullptr)
-    {
-        if (actualFormat == 32)
-            values.assign (reinterpret_cast<long*> (data), reinterpret_cast<long*> (data) + count);
-
-        XFree (data);
-    }
-
-    return values;
-}
-
 juce::String titleOf (::Display* display, ::Window window)
 {
     XTextProperty name {};
@@ -78,49 +54,30 @@ juce::String titleOf (::Display* display, ::Window window)
     return title;
 }
 
-/** A window that goes while the test looks at it is no reason to end the test program,
-    which is what Xlib's own error handler does. */
-int ignoreError (::Display*, XErrorEvent*) { return 0; }
-
 /** The shown window with this title among the window and its descendants, or 0. */
-::Window findShownWindow (::Display* display, ::Window window, const juce::String& title)
+::Window findShownWindow (const X11Connection& connection, ::Window window, const juce::String& title)
 {
-    XWindowAttributes attributes;
-
-    if (titleOf (display, window) == title && XGetWindowAttributes (display, window, &attributes) != 0
-        && attributes.map_state == IsViewable)
+    if (titleOf (connection.get(), window) == title && connection.getShownArea (window).has_value())
         return window;
 
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
+    for (auto child : connection.getChildren (window))
+        if (const auto found = findShownWindow (connection, child, title); found != 0)
+            return found;
 
-    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
-        return 0;
-
-    ::Window found = 0;
-
-    for (unsigned int i = 0; i < count && found == 0; ++i)
-        found = findShownWindow (display, children[i], title);
-
-    if (children != nullptr)
-        XFree (children);
-
-    return found;
+    return 0;
 }
 } // namespace
 
 VirtualScreen::VirtualScreen (int width, int height, bool withWindowManager)
 {
-    XSetErrorHandler (ignoreError);
-
     if (startServer (width, height) && withWindowManager && ! startWindowManager())
         displayName = {};
 }
 
 VirtualScreen::~VirtualScreen()
 {
-    if (display != nullptr)
-        XCloseDisplay (toX (display));
+    // Closed while the server is still there to answer.
+    connection.reset();
 
     ChildProcesses::stop (windowManagerPid, 5000);
     ChildProcesses::stop (serverPid, 5000);
@@ -138,13 +95,16 @@ bool VirtualScreen::startServer (int width, int height)
         return false;
 
     const auto name = ":" + serverOutput.getFile().loadFileAsString().trim();
-    display = XOpenDisplay (name.toRawUTF8());
+    auto opened = std::make_unique<X11Connection> (name);
 
-    if (display == nullptr)
+    if (opened->get() == nullptr)
         return false;
 
+    connection = std::move (opened);
     displayName = name;
-    screenArea = { DisplayWidth (toX (display), DefaultScreen (toX (display))), DisplayHeight (toX (display), DefaultScreen (toX (display))) };
+
+    auto* display = connection->get();
+    screenArea = { DisplayWidth (display, DefaultScreen (display)), DisplayHeight (display, DefaultScreen (display)) };
     return true;
 }
 
@@ -155,13 +115,13 @@ bool VirtualScreen::startWindowManager()
     // A window manager announces itself on the root window once it manages the screen.
     return windowManagerPid > 0
            && waitFor ([this]
-                       { return ! readProperty (toX (display), DefaultRootWindow (toX (display)), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); },
+                       { return ! connection->readProperty (connection->getRoot(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); },
                        startTimeoutMs);
 }
 
 unsigned long VirtualScreen::findWindow (const juce::String& title)
 {
-    return display != nullptr ? findShownWindow (toX (display), DefaultRootWindow (toX (display)), title) : 0;
+    return connection != nullptr ? findShownWindow (*connection, connection->getRoot(), title) : 0;
 }
 
 juce::Rectangle<int> VirtualScreen::getContentArea (unsigned long window)
@@ -170,8 +130,8 @@ juce::Rectangle<int> VirtualScreen::getContentArea (unsigned long window)
     int x = 0, y = 0;
     ::Window child = 0;
 
-    if (display == nullptr || XGetWindowAttributes (toX (display), window, &attributes) == 0
-        || ! XTranslateCoordinates (toX (display), window, DefaultRootWindow (toX (display)), 0, 0, &x, &y, &child))
+    if (connection == nullptr || XGetWindowAttributes (connection->get(), window, &attributes) == 0
+        || ! XTranslateCoordinates (connection->get(), window, connection->getRoot(), 0, 0, &x, &y, &child))
         return {};
 
     return { x, y, attributes.width, attributes.height };
@@ -180,7 +140,7 @@ juce::Rectangle<int> VirtualScreen::getContentArea (unsigned long window)
 juce::Rectangle<int> VirtualScreen::getFrameArea (unsigned long window)
 {
     const auto content = getContentArea (window);
-    const auto extents = display != nullptr ? readProperty (toX (display), window, "_NET_FRAME_EXTENTS", XA_CARDINAL) : std::vector<long>();
+    const auto extents = connection != nullptr ? connection->readProperty (window, "_NET_FRAME_EXTENTS", XA_CARDINAL) : std::vector<long>();
 
     if (extents.size() != 4)
         return content;
@@ -191,51 +151,31 @@ juce::Rectangle<int> VirtualScreen::getFrameArea (unsigned long window)
 
 bool VirtualScreen::isMaximised (unsigned long window)
 {
-    if (display == nullptr)
-        return false;
-
-    const auto states = readProperty (toX (display), window, "_NET_WM_STATE", XA_ATOM);
-    const auto has = [&states] (Atom atom)
-    { return std::find (states.begin(), states.end(), (long) atom) != states.end(); };
-
-    return has (XInternAtom (toX (display), "_NET_WM_STATE_MAXIMIZED_VERT", False))
-           && has (XInternAtom (toX (display), "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    return connection != nullptr && connection->isMaximised (window);
 }
 
 void VirtualScreen::requestMaximise (unsigned long window)
 {
-    if (display == nullptr)
-        return;
-
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom (toX (display), "_NET_WM_STATE", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 1; // add
-    event.xclient.data.l[1] = (long) XInternAtom (toX (display), "_NET_WM_STATE_MAXIMIZED_VERT", False);
-    event.xclient.data.l[2] = (long) XInternAtom (toX (display), "_NET_WM_STATE_MAXIMIZED_HORZ", False);
-    event.xclient.data.l[3] = 1; // from an application
-
-    XSendEvent (toX (display), DefaultRootWindow (toX (display)), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush (toX (display));
+    if (connection != nullptr)
+        connection->requestMaximise (window);
 }
 
 void VirtualScreen::moveMouseTo (unsigned long window, juce::Point<int> contentPoint)
 {
+    auto* display = connection->get();
     const auto onScreen = getContentArea (window).getPosition() + contentPoint;
-    XTestFakeMotionEvent (toX (display), DefaultScreen (toX (display)), onScreen.x, onScreen.y, CurrentTime);
+    XTestFakeMotionEvent (display, DefaultScreen (display), onScreen.x, onScreen.y, CurrentTime);
 }
 
 void VirtualScreen::ctrlWheel (unsigned long window, juce::Point<int> contentPoint, bool up)
 {
-    if (display == nullptr)
+    if (connection == nullptr)
         return;
 
-    const auto control = XKeysymToKeycode (toX (display), XK_Control_L);
+    auto* x = connection->get();
+    const auto control = XKeysymToKeycode (x, XK_Control_L);
     const auto wheelButton = up ? 4u : 5u;
 
-    auto* x = toX (display);
     sendInput (x, { [&]
                     { moveMouseTo (window, contentPoint); },
                     [&]
@@ -250,10 +190,10 @@ void VirtualScreen::ctrlWheel (unsigned long window, juce::Point<int> contentPoi
 
 void VirtualScreen::doubleClick (unsigned long window, juce::Point<int> contentPoint)
 {
-    if (display == nullptr)
+    if (connection == nullptr)
         return;
 
-    auto* x = toX (display);
+    auto* x = connection->get();
     const auto press = [x]
     { XTestFakeButtonEvent (x, 1, True, CurrentTime); };
     const auto release = [x]
@@ -269,15 +209,6 @@ void VirtualScreen::doubleClick (unsigned long window, juce::Point<int> contentP
 
 void VirtualScreen::nudge (unsigned long window)
 {
-    if (display == nullptr || window == 0)
-        return;
-
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom (toX (display), "TAMBERLO_TEST_NUDGE", False);
-    event.xclient.format = 32;
-
-    XSendEvent (toX (display), window, False, NoEventMask, &event);
-    XFlush (toX (display));
+    if (connection != nullptr && window != 0)
+        connection->sendMessage (window, "TAMBERLO_TEST_NUDGE", {}, window, NoEventMask);
 }

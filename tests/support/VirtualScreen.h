@@ -2,7 +2,11 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <memory>
+
 #include <sys/types.h>
+
+class X11Connection;
 
 /** A private X server of a chosen size for one test, with a window manager when asked for,
     and a connection to it through which the test finds, looks at and drives a program's
@@ -57,7 +61,7 @@ private:
 
     pid_t serverPid = -1;
     pid_t windowManagerPid = -1;
-    void* display = nullptr;
+    std::unique_ptr<X11Connection> connection;
     juce::String displayName;
     juce::Rectangle<int> screenArea;
     juce::TemporaryFile serverOutput;

@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+class X11Connection;
+
 /** Top-level windows on the X display, as another process shows them. */
 namespace X11Windows
 {
@@ -26,8 +28,7 @@ public:
     bool hasSeenOneFrom (pid_t processId);
 
 private:
-    struct Connection;
-    std::unique_ptr<Connection> connection;
+    std::unique_ptr<X11Connection> connection;
     juce::Array<unsigned long> maximisedWindows;
 
     JUCE_DECLARE_NON_COPYABLE (MaximiseRequests)

@@ -87,6 +87,28 @@ protected:
 class SaveFailureCause : public SaveFailureTest, public testing::WithParamInterface<SaveFault::Kind>
 {
 };
+
+/** A run whose archive was saved once, then failed to save once, and whose box telling of
+    the failure was closed. */
+class SaveFailedOnce : public SaveFailureTest
+{
+protected:
+    void SetUp() override
+    {
+        tab.addResult (TestRecord (100 * 1000).device ("loop").validMeasurement().latency (100));
+        ASSERT_TRUE (waitForHeaderSave (fault.archive()));
+
+        fault.apply();
+        tab.addResult (TestRecord (200 * 1000).device ("loop").validMeasurement().latency (200));
+        ASSERT_TRUE (waitForBox (saveFailureTitle));
+        AlertWindows::closeAll();
+    }
+
+    SaveFault fault { SaveFault::Kind::archiveIsDirectory };
+    LogCapture log;
+    ProgramRun run { fault.archive() };
+    LogTab& tab = run.tab;
+};
 } // namespace
 
 TEST_P (SaveFailureCause, KeepsTheOldArchiveAndTheRowsLogsEachFailureTellsOnceAndSavesAllOnceTheCauseIsGone)
@@ -152,20 +174,8 @@ INSTANTIATE_TEST_SUITE_P (Causes,
                           [] (const auto& causeInfo)
                           { return std::string (SaveFault::name (causeInfo.param)); });
 
-TEST_F (SaveFailureTest, AChangeAfterTheCauseIsGoneSavesEverythingAndSaysNothing)
+TEST_F (SaveFailedOnce, AChangeAfterTheCauseIsGoneSavesEverythingAndSaysNothing)
 {
-    SaveFault fault (SaveFault::Kind::archiveIsDirectory);
-    LogCapture log;
-    ProgramRun run (fault.archive());
-    auto& tab = run.tab;
-    tab.addResult (TestRecord (100 * 1000).device ("loop").validMeasurement().latency (100));
-    ASSERT_TRUE (waitForHeaderSave (fault.archive()));
-
-    fault.apply();
-    tab.addResult (TestRecord (200 * 1000).device ("loop").validMeasurement().latency (200));
-    ASSERT_TRUE (waitForBox (saveFailureTitle));
-    AlertWindows::closeAll();
-
     fault.remove();
     tab.addResult (TestRecord (300 * 1000).device ("loop").validMeasurement().latency (300));
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
@@ -182,19 +192,8 @@ TEST_F (SaveFailureTest, AChangeAfterTheCauseIsGoneSavesEverythingAndSaysNothing
     EXPECT_EQ (log.getLinesStartingWith (saveFailureLogLine).size(), 2);
 }
 
-TEST_F (SaveFailureTest, ClearingTheTableTellsWhenItsArchiveCannotBeRewritten)
+TEST_F (SaveFailedOnce, ClearingTheTableTellsWhenItsArchiveCannotBeRewritten)
 {
-    SaveFault fault (SaveFault::Kind::archiveIsDirectory);
-    ProgramRun run (fault.archive());
-    auto& tab = run.tab;
-    tab.addResult (TestRecord (100 * 1000).device ("loop").validMeasurement().latency (100));
-    ASSERT_TRUE (waitForHeaderSave (fault.archive()));
-
-    fault.apply();
-    tab.addResult (TestRecord (200 * 1000).device ("loop").validMeasurement().latency (200));
-    ASSERT_TRUE (waitForBox (saveFailureTitle));
-    AlertWindows::closeAll();
-
     {
         AlertWindows::Answerer ok (1);
         tab.clearTable();

@@ -1,0 +1,118 @@
+#include "support/X11Connection.h"
+
+#include <X11/Xatom.h>
+
+#include <algorithm>
+
+namespace
+{
+// The first and last fields of a request to change a window's _NET_WM_STATE.
+constexpr long addState = 1;
+constexpr long fromAnApplication = 1;
+
+int ignoreError (::Display*, XErrorEvent*) { return 0; }
+} // namespace
+
+X11Connection::X11Connection (const juce::String& displayName)
+{
+    // The handler is the whole program's, not the connection's, so it stays.
+    XSetErrorHandler (ignoreError);
+    display = XOpenDisplay (displayName.isEmpty() ? nullptr : displayName.toRawUTF8());
+}
+
+X11Connection::~X11Connection()
+{
+    if (display != nullptr)
+        XCloseDisplay (display);
+}
+
+::Window X11Connection::getRoot() const { return DefaultRootWindow (display); }
+
+Atom X11Connection::getAtom (const char* name) const { return XInternAtom (display, name, False); }
+
+std::vector<long> X11Connection::readProperty (::Window window, const char* name, Atom type) const
+{
+    std::vector<long> values;
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0, bytesLeft = 0;
+    unsigned char* data = nullptr;
+
+    if (XGetWindowProperty (display, window, getAtom (name), 0, 64, False, type, &actualType, &actualFormat, &count, &bytesLeft, &data) == Success
+        && data != nullptr)
+    {
+        if (actualType == type && actualFormat == 32)
+            values.assign (reinterpret_cast<long*> (data), reinterpret_cast<long*> (data) + count);
+
+        XFree (data);
+    }
+
+    return values;
+}
+
+std::vector<::Window> X11Connection::getChildren (::Window window) const
+{
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return {};
+
+    std::vector<::Window> found (children, children + count);
+
+    if (children != nullptr)
+        XFree (children);
+
+    return found;
+}
+
+std::optional<juce::Rectangle<int>> X11Connection::getShownArea (::Window window) const
+{
+    XWindowAttributes attributes;
+
+    if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+        return std::nullopt;
+
+    return juce::Rectangle<int> (attributes.x, attributes.y, attributes.width, attributes.height);
+}
+
+void X11Connection::sendMessage (::Window window, const char* type, std::initializer_list<long> data, ::Window destination, long eventMask) const
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = getAtom (type);
+    event.xclient.format = 32;
+    std::copy (data.begin(), data.end(), event.xclient.data.l);
+
+    XSendEvent (display, destination, False, eventMask, &event);
+    XFlush (display);
+}
+
+//==============================================================================
+bool X11Connection::isMaximised (::Window window) const
+{
+    const auto states = readProperty (window, "_NET_WM_STATE", XA_ATOM);
+    const auto has = [&states] (Atom atom)
+    { return std::find (states.begin(), states.end(), (long) atom) != states.end(); };
+
+    return has (getAtom ("_NET_WM_STATE_MAXIMIZED_VERT")) && has (getAtom ("_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+void X11Connection::requestMaximise (::Window window) const
+{
+    sendMessage (window,
+                 "_NET_WM_STATE",
+                 { addState, (long) getAtom ("_NET_WM_STATE_MAXIMIZED_VERT"), (long) getAtom ("_NET_WM_STATE_MAXIMIZED_HORZ"), fromAnApplication },
+                 getRoot(),
+                 SubstructureRedirectMask | SubstructureNotifyMask);
+}
+
+bool X11Connection::isMaximiseRequest (const XEvent& event) const
+{
+    if (event.type != ClientMessage || event.xclient.message_type != getAtom ("_NET_WM_STATE") || event.xclient.data.l[0] != addState)
+        return false;
+
+    const auto vertical = getAtom ("_NET_WM_STATE_MAXIMIZED_VERT");
+    return (Atom) event.xclient.data.l[1] == vertical || (Atom) event.xclient.data.l[2] == vertical;
+}
