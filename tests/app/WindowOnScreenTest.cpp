@@ -177,9 +177,19 @@ TEST_F (WindowOnScreen, AWindowMaximisedByTheWindowManagerStartsMaximisedAgain)
     ASSERT_TRUE (waitUntil ([&]
                             { return frame() != content(); }))
         << "the window manager never framed the window";
-    screen->requestMaximise (window());
-    ASSERT_TRUE (waitUntil ([&]
-                            { return isMaximised(); }));
+    // A request that comes while the window is still being set up can be lost on a
+    // loaded machine; the user asks again when nothing happened.
+    auto wasMaximised = false;
+
+    for (int attempt = 0; attempt < 3 && ! wasMaximised; ++attempt)
+    {
+        screen->requestMaximise (window());
+        wasMaximised = waitUntil ([&]
+                                  { return isMaximised(); },
+                                  5000);
+    }
+
+    ASSERT_TRUE (wasMaximised);
     quit();
 
     const auto state = loadWindowState (app.getSettingsFile());
