@@ -41,7 +41,7 @@ std::vector<float> computeRms (const juce::AudioBuffer<float>& buffer, int count
                 sumsOfSquares[channel] += channels[channel][i] * channels[channel][i];
 
         for (int channel = 0; channel < numHere; ++channel)
-            rms[(size_t) (first + channel)] = std::sqrt (sumsOfSquares[channel] / (float) count);
+            rms[(size_t) first + (size_t) channel] = std::sqrt (sumsOfSquares[channel] / (float) count);
     }
 
     return rms;
