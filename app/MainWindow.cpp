@@ -14,6 +14,8 @@ constexpr int minimumWidth = 840;
 constexpr int minimumHeight = 640;
 constexpr int maximumSize = 10000;
 constexpr int fullScreenRestoreDelayMs = 20;
+constexpr int frameCheckIntervalMs = 100;
+constexpr int maximumFrameChecks = 100;
 const juce::String settingsKey { "Application" };
 
 /** A stored zoom of zero, below zero or not a number would leave the window unusable. It is
@@ -73,6 +75,7 @@ MainWindow::MainWindow()
     }
 
     setVisible (true);
+    frameCheck.triggerAfter (frameCheckIntervalMs);
 }
 
 MainWindow::~MainWindow()
@@ -146,6 +149,22 @@ bool MainWindow::fitIfDue()
 bool MainWindow::isShownFullScreen() const
 {
     return isFullScreen() || windowManager.isMaximised (*this);
+}
+
+void MainWindow::checkForTheFrame()
+{
+    fitIfDue();
+
+    const auto frame = getWindowFrame();
+    const bool frameKnown = frame.getTopAndBottom() != 0 || frame.getLeftAndRight() != 0;
+    const bool holdsItsFit = getLocalBounds() == fittedSize || isMinimised() || isShownFullScreen();
+
+    // The window manager may answer an earlier size after the fit: fit again.
+    if (frameKnown && ! holdsItsFit)
+        fitToDisplay();
+
+    if (! (frameKnown && holdsItsFit) && ++frameChecks < maximumFrameChecks)
+        frameCheck.triggerAfter (frameCheckIntervalMs);
 }
 
 void MainWindow::placeCentred (int width, int height)

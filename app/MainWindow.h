@@ -30,6 +30,7 @@ private:
     bool isShownFullScreen() const;
     void placeCentred (int width, int height);
     bool fitIfDue();
+    void checkForTheFrame();
     void fitToDisplay();
     juce::BorderSize<int> getWindowFrame() const;
     void applyFittedBounds (juce::Rectangle<int> bounds);
@@ -38,6 +39,15 @@ private:
     DeferredCall fullScreenRestore { [this]
                                      { setFullScreen (true); } };
     WindowManagerState windowManager;
+
+    /** JUCE learns the window manager's frame from a property that may come after the
+        last move or resize it reports, and then says nothing; and the window manager may
+        answer an earlier request for a size after the window has fitted itself. So after
+        it shows, until it holds its fit with a known frame (for at most ten seconds), the
+        window looks now and then and fits itself again. */
+    DeferredCall frameCheck { [this]
+                              { checkForTheFrame(); } };
+    int frameChecks = 0;
 
     /** The content's size in logical pixels as the user last chose it; the window shows
         less only where the display cannot hold it at the current zoom. */
