@@ -1,15 +1,27 @@
 #include "app/SkippableScanDeviceType.h"
 
-SkippableScanDeviceType::SkippableScanDeviceType (std::unique_ptr<juce::AudioIODeviceType> driverTypeToUse)
+#include <utility>
+
+SkippableScanDeviceType::SkippableScanDeviceType (std::unique_ptr<juce::AudioIODeviceType> driverTypeToUse, bool holdNewsUntilHandOver)
     : juce::AudioIODeviceType (driverTypeToUse->getTypeName()),
-      driverType (std::move (driverTypeToUse))
+      driverType (std::move (driverTypeToUse)),
+      holdingNews (holdNewsUntilHandOver)
 {
     driverType->addListener (this);
 }
 
 SkippableScanDeviceType::~SkippableScanDeviceType()
 {
+    cancelPendingUpdate();
     driverType->removeListener (this);
+}
+
+void SkippableScanDeviceType::passNewsOn()
+{
+    holdingNews = false;
+
+    if (std::exchange (newsWaiting, false))
+        callDeviceChangeListeners();
 }
 
 void SkippableScanDeviceType::scanForDevices()
@@ -46,5 +58,13 @@ juce::AudioIODevice* SkippableScanDeviceType::createDevice (const juce::String& 
 
 void SkippableScanDeviceType::audioDeviceListChanged()
 {
-    callDeviceChangeListeners();
+    triggerAsyncUpdate();
+}
+
+void SkippableScanDeviceType::handleAsyncUpdate()
+{
+    if (holdingNews)
+        newsWaiting = true;
+    else
+        callDeviceChangeListeners();
 }

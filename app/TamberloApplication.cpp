@@ -253,6 +253,7 @@ void TamberloApplication::onAudioStarted()
 {
     // The device manager now belongs to the message thread: the engine listens again
     // and hears of the devices the start-up opened.
+    deviceManager.handOverToMessageThread();
     deviceManager.addChangeListener (&sweepTester);
     sweepTester.changeListenerCallback (&deviceManager);
 

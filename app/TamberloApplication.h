@@ -49,7 +49,9 @@ public:
         device manager over to the message thread, for good, and lets the listeners look
         at it once. (JUCE's JACK device reacts to port connections on the message thread;
         that only restarts the device through the device manager's callback lock, which
-        the start-up thread's one remaining step, registering the engine, also takes.)
+        the start-up thread's one remaining step, registering the engine, also takes. The
+        news of a changed device list that JUCE's types send waits for the hand-over; see
+        SkippableScanDeviceType.)
     */
     void launchAudioStartup();
     void startAudio();

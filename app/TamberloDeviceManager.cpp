@@ -10,12 +10,12 @@ void TamberloDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::Audio
     driverTypes.add (new SimulatedLoopbackDeviceType());
 
     while (! driverTypes.isEmpty())
-        types.add (new SkippableScanDeviceType (std::unique_ptr<juce::AudioIODeviceType> (driverTypes.removeAndReturn (0))));
+        types.add (new SkippableScanDeviceType (std::unique_ptr<juce::AudioIODeviceType> (driverTypes.removeAndReturn (0)), ! handedOver));
 }
 
 void TamberloDeviceManager::addDeviceType (std::unique_ptr<juce::AudioIODeviceType> driverType)
 {
-    addAudioDeviceType (std::make_unique<SkippableScanDeviceType> (std::move (driverType)));
+    addAudioDeviceType (std::make_unique<SkippableScanDeviceType> (std::move (driverType), ! handedOver));
 }
 
 void TamberloDeviceManager::withoutRescans (const std::function<void()>& work)
@@ -23,6 +23,15 @@ void TamberloDeviceManager::withoutRescans (const std::function<void()>& work)
     setScansSkipped (true);
     work();
     setScansSkipped (false);
+}
+
+void TamberloDeviceManager::handOverToMessageThread()
+{
+    handedOver = true;
+
+    for (auto* type : getAvailableDeviceTypes())
+        if (auto* skippable = dynamic_cast<SkippableScanDeviceType*> (type))
+            skippable->passNewsOn();
 }
 
 void TamberloDeviceManager::setScansSkipped (bool shouldSkip)

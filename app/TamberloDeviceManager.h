@@ -23,8 +23,15 @@ public:
         thread has just scanned every type. */
     void withoutRescans (const std::function<void()>& work);
 
+    /** The start-up hands the device manager over to the message thread: the types pass
+        on the news of changed device lists from now on (see SkippableScanDeviceType). */
+    void handOverToMessageThread();
+
 private:
     void setScansSkipped (bool shouldSkip);
+
+    /** Message thread only. */
+    bool handedOver = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberloDeviceManager)
 };
