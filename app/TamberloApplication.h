@@ -63,12 +63,6 @@ public:
         returns false when it is still inside a driver call. */
     bool waitForAudioStartup (int timeoutMilliseconds);
 
-    /** The debug log's closing lines. */
-    void writeClosingLines();
-    /** Ends the program when the message thread does not begin the quit that a signal
-        asked for (see QuitSignals). */
-    void endWithoutTheMessageThread();
-
     /** Says why the program cannot run, and quits once the user has read it. */
     void refuseToStart (const juce::String& lockProblem);
 
@@ -85,6 +79,12 @@ public:
     Gui::RtlLookAndFeel lookAndFeel;
 
 private:
+    /** The debug log's closing lines. */
+    void writeClosingLines();
+    /** Ends the program when the message thread does not begin the quit that a signal
+        asked for (see QuitSignals). */
+    void endWithoutTheMessageThread();
+
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<SingleInstanceLock> instanceLock;
     DeferredCall audioStartupDelay { [this]

@@ -10,33 +10,39 @@ void TamberloDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::Audio
     driverTypes.add (new SimulatedLoopbackDeviceType());
 
     while (! driverTypes.isEmpty())
-        types.add (new SkippableScanDeviceType (std::unique_ptr<juce::AudioIODeviceType> (driverTypes.removeAndReturn (0)), ! handedOver));
+        types.add (holdAsSkippable (std::unique_ptr<juce::AudioIODeviceType> (driverTypes.removeAndReturn (0))).release());
 }
 
 void TamberloDeviceManager::addDeviceType (std::unique_ptr<juce::AudioIODeviceType> driverType)
 {
-    addAudioDeviceType (std::make_unique<SkippableScanDeviceType> (std::move (driverType), ! handedOver));
+    addAudioDeviceType (holdAsSkippable (std::move (driverType)));
 }
 
 void TamberloDeviceManager::withoutRescans (const std::function<void()>& work)
 {
-    setScansSkipped (true);
+    forEachSkippableType ([] (SkippableScanDeviceType& type)
+                          { type.setScansSkipped (true); });
     work();
-    setScansSkipped (false);
+    forEachSkippableType ([] (SkippableScanDeviceType& type)
+                          { type.setScansSkipped (false); });
 }
 
 void TamberloDeviceManager::handOverToMessageThread()
 {
     handedOver = true;
-
-    for (auto* type : getAvailableDeviceTypes())
-        if (auto* skippable = dynamic_cast<SkippableScanDeviceType*> (type))
-            skippable->passNewsOn();
+    forEachSkippableType ([] (SkippableScanDeviceType& type)
+                          { type.passNewsOn(); });
 }
 
-void TamberloDeviceManager::setScansSkipped (bool shouldSkip)
+std::unique_ptr<SkippableScanDeviceType> TamberloDeviceManager::holdAsSkippable (std::unique_ptr<juce::AudioIODeviceType> driverType) const
+{
+    // A type made after the hand-over passes its news on at once.
+    return std::make_unique<SkippableScanDeviceType> (std::move (driverType), ! handedOver);
+}
+
+void TamberloDeviceManager::forEachSkippableType (const std::function<void (SkippableScanDeviceType&)>& action)
 {
     for (auto* type : getAvailableDeviceTypes())
         if (auto* skippable = dynamic_cast<SkippableScanDeviceType*> (type))
-            skippable->setScansSkipped (shouldSkip);
+            action (*skippable);
 }

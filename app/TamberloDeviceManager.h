@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class SkippableScanDeviceType;
+
 /** The program's audio device manager: JUCE's device types, then the simulated loopback
     device, so a real device always comes first and a machine without any sound card
     still has a device to measure. Every type is held as a SkippableScanDeviceType. */
@@ -28,7 +30,8 @@ public:
     void handOverToMessageThread();
 
 private:
-    void setScansSkipped (bool shouldSkip);
+    std::unique_ptr<SkippableScanDeviceType> holdAsSkippable (std::unique_ptr<juce::AudioIODeviceType> driverType) const;
+    void forEachSkippableType (const std::function<void (SkippableScanDeviceType&)>& action);
 
     /** Message thread only. */
     bool handedOver = false;

@@ -79,7 +79,7 @@ JackServer::~JackServer()
     resume();
     // The server first: it closes its clients in order and ends within a second or two,
     // where a server whose client was killed waits several seconds for it.
-    ChildProcesses::stop (serverPid, 20000);
+    stop();
     ChildProcesses::stop (delayClientPid, 5000);
     removeLeftoverSemaphores();
 

@@ -18,6 +18,24 @@ bool programPortsExist()
     return ports.contains ("Tamberlo:in_1") && ports.contains ("Tamberlo:out_1");
 }
 
+/** Starts the program in this process and makes JACK its device type: a machine with a
+    sound card opens that first. */
+testing::AssertionResult startOnJack (TamberloApplication& app)
+{
+    app.initialise ({});
+
+    if (auto started = waitForDeviceSelector (app.mainWindow->mainComponent->mainTab.deviceSelector); ! started)
+        return started;
+
+    if (app.deviceManager.getCurrentAudioDeviceType() != "JACK")
+        app.deviceManager.setCurrentAudioDeviceType ("JACK", true);
+
+    if (app.deviceManager.getCurrentAudioDeviceType() != "JACK")
+        return testing::AssertionFailure() << "the device type is " << app.deviceManager.getCurrentAudioDeviceType();
+
+    return testing::AssertionSuccess();
+}
+
 /** The debug log's closing lines, which only the program's shutdown writes. */
 juce::String closingLines() { return "Shutting down app\r\n" + juce::String::repeatedString ("*", 58); }
 } // namespace
@@ -63,13 +81,8 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
     ASSERT_TRUE (server.isRunning());
 
     TamberloApplication app;
-    app.initialise ({});
+    ASSERT_TRUE (startOnJack (app));
     auto& tab = app.mainWindow->mainComponent->mainTab;
-    ASSERT_TRUE (waitForDeviceSelector (tab.deviceSelector));
-    // A machine with a sound card opens that first.
-    if (app.deviceManager.getCurrentAudioDeviceType() != "JACK")
-        app.deviceManager.setCurrentAudioDeviceType ("JACK", true);
-    ASSERT_EQ (app.deviceManager.getCurrentAudioDeviceType(), "JACK");
 
     // Only the loop may feed the input. JUCE restarts the device, later, when the set of its
     // connected ports changes: the loop is connected before the system's capture is taken
@@ -109,13 +122,8 @@ TEST (ProgramOnJack, EndedServerEndsTheMeasurementAndResetFindsItAgain)
     ASSERT_TRUE (server.isRunning());
 
     TamberloApplication app;
-    app.initialise ({});
+    ASSERT_TRUE (startOnJack (app));
     auto& tab = app.mainWindow->mainComponent->mainTab;
-    ASSERT_TRUE (waitForDeviceSelector (tab.deviceSelector));
-    // A machine with a sound card opens that first.
-    if (app.deviceManager.getCurrentAudioDeviceType() != "JACK")
-        app.deviceManager.setCurrentAudioDeviceType ("JACK", true);
-    ASSERT_EQ (app.deviceManager.getCurrentAudioDeviceType(), "JACK");
     ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
 
     const auto debugLogContains = [&] (const juce::String& text)
