@@ -4,11 +4,11 @@
 
 #include "engine/CaptureAnalysis.h"
 #include "engine/Correlation.h"
-#include "engine/SimulatedLoopbackDevice.h"
-#include "engine/SimulatedLoopbackDeviceType.h"
 #include "engine/SweepTester.h"
 #include "support/EngineResults.h"
+#include "support/FaultInjectingLoopbackDeviceType.h"
 #include "support/PlainCorrelation.h"
+#include "support/SweepTesterProbe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +46,7 @@ struct MeasuredCapture
         const int numChannels = captureCase.numChannels;
         const int reportedRoundTrip = captureCase.reportedRoundTrip;
 
-        SimulatedLoopbackSettings settings;
+        FaultInjectingLoopbackDevice::Settings settings;
         settings.realTimePace = false;
         settings.loopDelaySamples = 300;
         settings.noiseRms = 0.01f;
@@ -61,7 +61,7 @@ struct MeasuredCapture
             settings.outputChannelNames.add ("Out " + juce::String (channel));
         }
 
-        manager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (settings));
+        manager.addAudioDeviceType (std::make_unique<FaultInjectingLoopbackDeviceType> (settings));
         manager.setCurrentAudioDeviceType (SimulatedLoopbackDeviceType::defaultTypeName, false);
 
         juce::AudioDeviceManager::AudioDeviceSetup setup;
@@ -79,11 +79,11 @@ struct MeasuredCapture
         EngineResults results (engine);
         measured = results.measure (20000).has_value();
 
-        auto* device = dynamic_cast<SimulatedLoopbackDevice*> (manager.getCurrentAudioDevice());
+        auto* device = dynamic_cast<FaultInjectingLoopbackDevice*> (manager.getCurrentAudioDevice());
         device->holdAtSample (device->getSampleClock());
 
         roundTrip = reportedRoundTrip;
-        window = CaptureAnalysis::searchWindowFor (engine.getTestSignal(), roundTrip, engine.getCaptureBuffer().getNumSamples());
+        window = CaptureAnalysis::searchWindowFor (SweepTesterProbe (engine).testSignal(), roundTrip, SweepTesterProbe (engine).capture().getNumSamples());
     }
 
     ~MeasuredCapture()
@@ -97,8 +97,8 @@ struct MeasuredCapture
     template <typename Correlate>
     float correlateAllChannels (Correlate correlate, std::vector<float>& lags) const
     {
-        const auto& capture = engine.getCaptureBuffer();
-        const auto* pattern = engine.getTestSignal().getPattern();
+        const auto& capture = SweepTesterProbe (engine).capture();
+        const auto* pattern = SweepTesterProbe (engine).testSignal().getPattern();
         lags.resize ((size_t) (window.end - window.start));
         float sum = 0.0f;
 
@@ -121,7 +121,7 @@ struct MeasuredCapture
     /** The analysis of the capture, as the engine has it made. */
     CaptureAnalysis::Outcome analyse() const
     {
-        return CaptureAnalysis::analyse (engine.getCaptureBuffer(), engine.getTestSignal(), window, roundTrip, false);
+        return CaptureAnalysis::analyse (SweepTesterProbe (engine).capture(), SweepTesterProbe (engine).testSignal(), window, roundTrip, false);
     }
 };
 

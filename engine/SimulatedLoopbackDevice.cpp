@@ -1,7 +1,6 @@
 #include "engine/SimulatedLoopbackDevice.h"
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -34,14 +33,7 @@ SimulatedLoopbackDevice::SimulatedLoopbackDevice (const juce::String& deviceType
     : juce::AudioIODevice (initialSettings.deviceName, deviceTypeName),
       juce::Thread ("Simulated loopback"),
       settings (initialSettings),
-      noise (initialSettings.noiseSeed),
-      loopDelay (initialSettings.loopDelaySamples),
-      inputLatency (initialSettings.inputLatencySamples),
-      outputLatency (initialSettings.outputLatencySamples),
-      loopGain (initialSettings.loopGain),
-      noiseRms (initialSettings.noiseRms),
-      invertPolarity (initialSettings.invertPolarity),
-      realTimePace (initialSettings.realTimePace)
+      noise (initialSettings.noiseSeed)
 {
 }
 
@@ -94,15 +86,14 @@ juce::String SimulatedLoopbackDevice::open (const juce::BigInteger& inputChannel
     for (int i = 0; i < outputIndexes.size(); ++i)
         outputPointers.add (outputBlock.getWritePointer (i));
 
-    // One history per output channel, long enough for the longest delay plus a buffer on each side.
-    const int historyLength = juce::nextPowerOfTwo (settings.maxLoopDelaySamples + 2 * currentBufferSize + 1);
+    // One history per output channel, long enough for the delay plus a buffer on each side.
+    const int historyLength = juce::nextPowerOfTwo (juce::jmax (0, settings.loopDelaySamples) + 2 * currentBufferSize + 1);
     loopHistory.setSize (juce::jmax (1, settings.outputChannelNames.size()), historyLength);
     loopHistory.clear();
     historyMask = historyLength - 1;
 
     noise.setSeed (settings.noiseSeed);
     sampleClock = 0;
-    holdSample = settings.holdAtSample;
     deviceIsOpen = true;
     lastError.clear();
     startThread();
@@ -164,53 +155,18 @@ juce::BigInteger SimulatedLoopbackDevice::getActiveOutputChannels() const { retu
 juce::BigInteger SimulatedLoopbackDevice::getActiveInputChannels() const { return activeInputs; }
 int SimulatedLoopbackDevice::getOutputLatencyInSamples()
 {
-    const int reported = outputLatency;
-    return reported >= 0 ? reported : loopDelay.load();
+    const int reported = settings.outputLatencySamples;
+    return reported >= 0 ? reported : settings.loopDelaySamples;
 }
 
 int SimulatedLoopbackDevice::getInputLatencyInSamples()
 {
-    const int reported = inputLatency;
+    const int reported = settings.inputLatencySamples;
     return reported >= 0 ? reported : currentBufferSize;
 }
-int SimulatedLoopbackDevice::getXRunCount() const noexcept { return xRuns; }
 
-//==============================================================================
-void SimulatedLoopbackDevice::setLoopDelay (int samples) { loopDelay = juce::jlimit (0, settings.maxLoopDelaySamples, samples); }
-void SimulatedLoopbackDevice::setLoopGain (float gain) { loopGain = gain; }
-void SimulatedLoopbackDevice::setPolarityInverted (bool shouldInvert) { invertPolarity = shouldInvert; }
-void SimulatedLoopbackDevice::setNoiseRms (float rms) { noiseRms = rms; }
-void SimulatedLoopbackDevice::setRealTimePace (bool shouldRunInRealTime) { realTimePace = shouldRunInRealTime; }
-
-void SimulatedLoopbackDevice::setReportedLatencies (int inputSamples, int outputSamples)
-{
-    inputLatency = inputSamples;
-    outputLatency = outputSamples;
-}
-
-void SimulatedLoopbackDevice::addXRuns (int count) { xRuns += count; }
-
-void SimulatedLoopbackDevice::requestRestart() { restartRequested = true; }
-void SimulatedLoopbackDevice::requestStop() { stopRequested = true; }
-
-void SimulatedLoopbackDevice::requestError (const juce::String& message)
-{
-    {
-        const juce::ScopedLock sl (requestLock);
-        requestedError = message;
-    }
-
-    errorRequested = true;
-}
-
-void SimulatedLoopbackDevice::holdAtSample (juce::int64 sample) { holdSample = sample; }
-juce::int64 SimulatedLoopbackDevice::getSampleClock() const noexcept { return sampleClock; }
-
-bool SimulatedLoopbackDevice::isHeld() const noexcept
-{
-    const auto hold = holdSample.load();
-    return waitingAtHold && hold >= 0 && sampleClock >= hold;
-}
+// The simulated loop never drops a block.
+int SimulatedLoopbackDevice::getXRunCount() const noexcept { return 0; }
 
 //==============================================================================
 void SimulatedLoopbackDevice::run()
@@ -219,60 +175,24 @@ void SimulatedLoopbackDevice::run()
 
     while (! threadShouldExit())
     {
-        handleRequests();
-
-        const auto hold = holdSample.load();
-        const bool playing = isPlaying();
-
-        if (! playing || (hold >= 0 && sampleClock >= hold))
+        if (! beforeBlock() || ! isPlaying())
         {
-            waitingAtHold = playing;
             wait (1);
             continue;
         }
 
-        waitingAtHold = false;
         processBlock();
         waitForNextBlock (nextBlockDueMs);
     }
-}
-
-void SimulatedLoopbackDevice::handleRequests()
-{
-    if (restartRequested.exchange (false))
-    {
-        const juce::ScopedLock sl (callbackLock);
-
-        if (callback != nullptr)
-            callback->audioDeviceAboutToStart (this);
-    }
-
-    if (errorRequested.exchange (false))
-    {
-        juce::String message;
-
-        {
-            const juce::ScopedLock sl (requestLock);
-            message = requestedError;
-        }
-
-        const juce::ScopedLock sl (callbackLock);
-
-        if (callback != nullptr)
-            callback->audioDeviceError (message);
-    }
-
-    if (stopRequested.exchange (false))
-        stop();
 }
 
 void SimulatedLoopbackDevice::processBlock()
 {
     const int numSamples = currentBufferSize;
     const auto clock = sampleClock.load();
-    const int delay = loopDelay;
-    const float gain = invertPolarity ? -loopGain.load() : loopGain.load();
-    const float rms = noiseRms;
+    const int delay = settings.loopDelaySamples;
+    const float gain = settings.invertPolarity ? -settings.loopGain : settings.loopGain;
+    const float rms = settings.noiseRms;
 
     for (int i = 0; i < inputIndexes.size(); ++i)
     {
@@ -286,10 +206,11 @@ void SimulatedLoopbackDevice::processBlock()
             // One buffer passes before an output sample can reach an input.
             const auto source = clock + s - numSamples - delay;
             const float returned = looped && source >= 0 ? history[source & historyMask] * gain : 0.0f;
-            input[s] = clock + s == settings.nonFiniteInputSample ? std::numeric_limits<float>::quiet_NaN()
-                                                                  : returned + nextNoise (rms);
+            input[s] = returned + nextNoise (rms);
         }
     }
+
+    prepareInputs (inputBlock, clock);
 
     {
         const juce::ScopedLock sl (callbackLock);
@@ -319,11 +240,11 @@ void SimulatedLoopbackDevice::waitForNextBlock (double& nextBlockDueMs)
 {
     const double nowMs = juce::Time::getMillisecondCounterHiRes();
 
-    // After a hold, or in the fast pace, the clock starts again from now instead of catching up.
-    if (! realTimePace || nextBlockDueMs < nowMs - 100.0)
+    // After a pause, or in the fast pace, the clock starts again from now instead of catching up.
+    if (! settings.realTimePace || nextBlockDueMs < nowMs - 100.0)
         nextBlockDueMs = nowMs;
 
-    if (! realTimePace)
+    if (! settings.realTimePace)
         return;
 
     nextBlockDueMs += 1000.0 * currentBufferSize / currentSampleRate;

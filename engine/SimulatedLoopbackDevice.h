@@ -12,12 +12,11 @@
     carry only the noise.
 
     Its callbacks run on its own thread, at the pace of the sample rate or as fast as
-    possible. Everything a test may change or provoke while the device runs (the loop,
-    the reported latencies, under/overruns, a restart, stop or error, holding the stream
-    at a sample) can be called from any thread.
+    possible. A type derived from it may pause the stream between blocks, change the
+    inputs of a block and pass notifications to the callback.
 */
-class SimulatedLoopbackDevice final : public juce::AudioIODevice,
-                                      private juce::Thread
+class SimulatedLoopbackDevice : public juce::AudioIODevice,
+                                private juce::Thread
 {
 public:
     SimulatedLoopbackDevice (const juce::String& deviceTypeName, const SimulatedLoopbackSettings& settings);
@@ -48,38 +47,33 @@ public:
     int getInputLatencyInSamples() override;
     int getXRunCount() const noexcept override;
 
+protected:
     //==============================================================================
-    void setLoopDelay (int samples);
-    void setLoopGain (float gain);
-    void setPolarityInverted (bool shouldInvert);
-    void setNoiseRms (float rms);
-    /** A negative latency reports the loop's own share (see SimulatedLoopbackSettings). */
-    void setReportedLatencies (int inputSamples, int outputSamples);
-    void setRealTimePace (bool shouldRunInRealTime);
+    /** Called on the device thread before each block, and every millisecond while the
+        stream waits: the block follows only when this returns true and a callback is
+        started. */
+    virtual bool beforeBlock() { return true; }
+    /** Called on the device thread with the inputs of a block before the callback gets
+        them: its first channels carry the active inputs in order. firstSample is the
+        block's place on the sample clock. */
+    virtual void prepareInputs (juce::AudioBuffer<float>& inputs, juce::int64 firstSample) { juce::ignoreUnused (inputs, firstSample); }
 
-    /** Counts more buffer under/overruns, as a driver does after a dropout. */
-    void addXRuns (int count);
-
-    /** Before its next block the device thread announces a restart to the callback
-        (a new start notification) and then goes on playing. */
-    void requestRestart();
-    /** Before its next block the device thread stops: the callback gets the stop
-        notification and no further blocks. */
-    void requestStop();
-    /** Before its next block the device thread reports an error and goes on playing. */
-    void requestError (const juce::String& message);
-
-    /** Stops delivering blocks once the stream has reached the given sample (counted
-        since the device was opened); a negative value lets it run freely. */
-    void holdAtSample (juce::int64 sample);
     /** Samples delivered since the device was opened. */
-    juce::int64 getSampleClock() const noexcept;
-    /** True when the stream waits at its hold point. */
-    bool isHeld() const noexcept;
+    juce::int64 getSampleClock() const noexcept { return sampleClock; }
+
+    /** Hands the started callback, if there is one, to the given function, under the lock
+        that start and stop take. */
+    template <typename Use>
+    void withStartedCallback (Use&& use)
+    {
+        const juce::ScopedLock sl (callbackLock);
+
+        if (callback != nullptr)
+            use (*callback);
+    }
 
 private:
     void run() override;
-    void handleRequests();
     void processBlock();
     void waitForNextBlock (double& nextBlockDueMs);
     float nextNoise (float rms);
@@ -103,14 +97,7 @@ private:
     juce::CriticalSection callbackLock;
     juce::AudioIODeviceCallback* callback = nullptr;
 
-    std::atomic<int> loopDelay, inputLatency, outputLatency, xRuns { 0 };
-    std::atomic<float> loopGain, noiseRms;
-    std::atomic<bool> invertPolarity, realTimePace;
-    std::atomic<bool> restartRequested { false }, stopRequested { false }, errorRequested { false };
-    juce::String requestedError;
-    juce::CriticalSection requestLock;
-    std::atomic<juce::int64> sampleClock { 0 }, holdSample { -1 };
-    std::atomic<bool> waitingAtHold { false };
+    std::atomic<juce::int64> sampleClock { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedLoopbackDevice)
 };

@@ -34,9 +34,15 @@ bool SimulatedLoopbackDeviceType::hasSeparateInputsAndOutputs() const
 juce::AudioIODevice* SimulatedLoopbackDeviceType::createDevice (const juce::String& outputDeviceName,
                                                                 const juce::String& inputDeviceName)
 {
+    return namesItsDevice (outputDeviceName, inputDeviceName) ? new SimulatedLoopbackDevice (getTypeName(), settings) : nullptr;
+}
+
+bool SimulatedLoopbackDeviceType::namesItsDevice (const juce::String& outputDeviceName,
+                                                  const juce::String& inputDeviceName) const
+{
     for (const auto& name : { outputDeviceName, inputDeviceName })
         if (name.isNotEmpty() && name != settings.deviceName)
-            return nullptr;
+            return false;
 
-    return new SimulatedLoopbackDevice (getTypeName(), settings);
+    return true;
 }

@@ -11,7 +11,7 @@
     To keep a real device first, add it after JUCE's own types: a device manager creates
     its own types only while it has none, so ask it for its types before adding this one.
 */
-class SimulatedLoopbackDeviceType final : public juce::AudioIODeviceType
+class SimulatedLoopbackDeviceType : public juce::AudioIODeviceType
 {
 public:
     static constexpr const char* defaultTypeName = "Simulated loopback";
@@ -25,6 +25,10 @@ public:
     int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
     bool hasSeparateInputsAndOutputs() const override;
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
+
+protected:
+    /** True when the names ask for this type's one device; an empty name asks for no other. */
+    bool namesItsDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) const;
 
 private:
     SimulatedLoopbackSettings settings;

@@ -16,16 +16,11 @@ struct SimulatedLoopbackSettings
     /** Delay of the cable, in samples. The input of a block can only carry output of
         earlier blocks, so the round trip is one buffer plus this delay. */
     int loopDelaySamples = 0;
-    /** Largest loop delay that a device can be given while it is open. */
-    int maxLoopDelaySamples = 1 << 16;
     float loopGain = 1.0f;
     bool invertPolarity = false;
     /** RMS level of the uniform noise added to every input (0 for none). */
     float noiseRms = 0.0f;
     juce::int64 noiseSeed = 1;
-    /** Sample, counted by the device's sample clock, that every input carries as NaN in
-        place of its value (negative: none): a driver that delivers garbage. */
-    juce::int64 nonFiniteInputSample = -1;
 
     /** The latencies that the device reports; the loop itself ignores them. A negative
         value reports the loop's own share: one buffer for the input, the loop delay for
@@ -35,6 +30,4 @@ struct SimulatedLoopbackSettings
 
     /** Deliver blocks at the pace of the sample rate, or as fast as possible. */
     bool realTimePace = true;
-    /** Sample at which a newly opened device holds its stream (negative: none). */
-    juce::int64 holdAtSample = -1;
 };

@@ -62,15 +62,7 @@ void SweepTester::startMeasurement()
     // not fit in the test; such a test could neither play it nor ever complete.
     if (newTestLength - newTestLength / 4 < patternLength)
     {
-        {
-            const juce::ScopedLock sl (stateLock);
-            running = false;
-            restartPending = false;
-        }
-
-        stopTimer();
-        logMeasurement ("RTL: Test not started: the sample rate of " + juce::String (sampleRate.load()) + " Hz does not fit the test signal");
-        publishDeviceResult (&RtlResult::deviceError);
+        endWithoutStarting ("the sample rate of " + juce::String (sampleRate.load()) + " Hz does not fit the test signal", &RtlResult::deviceError);
         return;
     }
 
@@ -85,15 +77,7 @@ void SweepTester::startMeasurement()
     // ever fill the capture: the test ends at once, as a stop during it would end it.
     if (! hasStartedDevice)
     {
-        {
-            const juce::ScopedLock sl (stateLock);
-            running = false;
-            restartPending = false;
-        }
-
-        stopTimer();
-        logMeasurement ("RTL: Test not started: the audio device is stopped");
-        publishDeviceResult (&RtlResult::deviceStopped);
+        endWithoutStarting ("the audio device is stopped", &RtlResult::deviceStopped);
         return;
     }
 
@@ -124,6 +108,19 @@ void SweepTester::startMeasurement()
     }
 
     startTimer (pollIntervalMs);
+}
+
+void SweepTester::endWithoutStarting (const juce::String& reason, bool RtlResult::*flag)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        running = false;
+        restartPending = false;
+    }
+
+    stopTimer();
+    logMeasurement ("RTL: Test not started: " + reason);
+    publishDeviceResult (flag);
 }
 
 //==============================================================================

@@ -60,22 +60,20 @@ public:
     /** Writes "RTL Measurement: " and the text as one line of the debug log. */
     static void logMeasurement (const juce::String& text);
 
+    /** True while a test is capturing. */
+    bool isRunning() const noexcept { return running.load(); }
+
+private:
+    // Tests read the signal, the capture and the record position through a probe of their own.
+    friend class SweepTesterProbe;
+
+    //==============================================================================
+    /** Ends a test that cannot begin: logs why and publishes a device record with the flag set. */
+    void endWithoutStarting (const juce::String& reason, bool RtlResult::*flag);
     /** The device part of a record; without device data when no device is open. */
     RtlResult makeDeviceResult();
     /** The name of the physical input behind a capture channel; empty for none. */
     juce::String getActiveInputChannelName (int index);
-
-    //==============================================================================
-    /** The signal of the latest start and what it captured. */
-    const TestSignal& getTestSignal() const noexcept { return testSignal; }
-    const juce::AudioBuffer<float>& getCaptureBuffer() const noexcept { return captureBuffer; }
-    /** True while a test is capturing. */
-    bool isRunning() const noexcept { return running.load(); }
-    /** Index of the next capture sample to write. */
-    int getRecordPosition() const noexcept { return recordPosition.load (std::memory_order_acquire); }
-
-private:
-    //==============================================================================
     /** Has the completed capture analysed into a record and logs the analysis. */
     RtlResult analyseCapture();
     void refreshDeviceProperties();

@@ -1,7 +1,7 @@
 #include "ui/LogTab.h"
 
 #include "core/AppInfo.h"
-#include "core/DefaultApplication.h"
+#include "core/DesktopOpener.h"
 #include "core/FileReplacement.h"
 #include "ui/TextButtons.h"
 

@@ -1,6 +1,7 @@
 #include "app/TamberloApplication.h"
 #include "engine/SimulatedLoopbackDevice.h"
 #include "support/DeviceSelectorWait.h"
+#include "support/SweepTesterProbe.h"
 #include "support/TestEnvironment.h"
 #include "ui/MainComponent.h"
 
@@ -191,7 +192,7 @@ TEST_P (AudioStartup, OpensTheDefaultDevicesOfThePreferredType)
     EXPECT_EQ (setup.outputChannels.countNumberOfSetBits(), 1);
 
     // The engine heard the device start before any block reached it.
-    EXPECT_GE (app.sweepTester.getRecordPosition(), 0);
+    EXPECT_GE (SweepTesterProbe (app.sweepTester).recordPosition(), 0);
     EXPECT_FALSE (app.mainWindow->mainComponent->mainTab.initialising);
 }
 
@@ -263,7 +264,7 @@ TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSam
     EXPECT_EQ (app.deviceManager.getCurrentAudioDeviceType(), "Slow");
     EXPECT_EQ (app.deviceManager.getCurrentAudioDevice()->getName(), "Slow out");
     EXPECT_EQ (openedDevices (created), juce::StringArray { "Slow out|Slow in" });
-    EXPECT_EQ (app.sweepTester.getRecordPosition(), 0);
+    EXPECT_EQ (SweepTesterProbe (app.sweepTester).recordPosition(), 0);
     EXPECT_FALSE (mainTab.initialising);
 
     // Later scans are the user's: "Reset audio device" looks for devices again.
@@ -285,14 +286,14 @@ TEST (AudioStartupWithoutDevices, StillRegistersTheEngineAndCreatesTheSelector)
     ASSERT_TRUE (waitForDeviceSelector (app.mainWindow->mainComponent->mainTab.deviceSelector));
     EXPECT_EQ (app.deviceManager.getCurrentAudioDevice(), nullptr);
     EXPECT_TRUE (app.mainWindow->mainComponent->mainTab.measureButton->isEnabled());
-    EXPECT_EQ (app.sweepTester.getRecordPosition(), -1);
+    EXPECT_EQ (SweepTesterProbe (app.sweepTester).recordPosition(), -1);
 
     // A device that appears later reaches the engine, which is registered all the same.
     emptyType->outputNames = { "Late" };
     emptyType->inputNames = { "Late" };
     app.deviceManager.initialiseWithDefaultDevices (1, 1);
     ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
-    EXPECT_EQ (app.sweepTester.getRecordPosition(), 0);
+    EXPECT_EQ (SweepTesterProbe (app.sweepTester).recordPosition(), 0);
 
     app.shutdown();
 }

@@ -1,6 +1,6 @@
 #include "app/TamberloApplication.h"
-#include "engine/SimulatedLoopbackDeviceType.h"
 #include "support/AlertWindows.h"
+#include "support/FaultInjectingLoopbackDeviceType.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +15,10 @@ TEST (WindowsAudioWarningBox, TheApplicationShowsItWhenAWindowsAudioDeviceOpens)
     juce::ignoreUnused (keepX11Loaded);
 
     TamberloApplication app;
-    SimulatedLoopbackSettings settings;
+    FaultInjectingLoopbackDevice::Settings settings;
     settings.realTimePace = false;
     settings.holdAtSample = 0;
-    app.deviceManager.addDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (settings, "Windows Audio"));
+    app.deviceManager.addDeviceType (std::make_unique<FaultInjectingLoopbackDeviceType> (settings, "Windows Audio"));
     app.deviceManager.setCurrentAudioDeviceType ("Windows Audio", true);
     ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
 

@@ -1,4 +1,5 @@
 #include "engine/CaptureAnalysis.h"
+#include "support/SweepTesterProbe.h"
 #include "tests/engine/LoopbackRig.h"
 
 #include <gtest/gtest.h>
@@ -176,9 +177,9 @@ TEST (CaptureAnalysis, GivesWhatTheEngineRecordsAndLogs)
     ASSERT_EQ (rig.open (setup), "");
     const auto result = rig.measure();
     ASSERT_TRUE (result.has_value());
-    const auto& engine = rig.engine();
-    const auto& capture = engine.getCaptureBuffer();
-    const auto& signal = engine.getTestSignal();
+    const SweepTesterProbe engine (rig.engine());
+    const auto& capture = engine.capture();
+    const auto& signal = engine.testSignal();
 
     const auto outcome = CaptureAnalysis::analyse (capture, signal, CaptureAnalysis::searchWindowFor (signal, 288, capture.getNumSamples()), 288, false);
     EXPECT_EQ (outcome.latencySamples, result->latencySamples);

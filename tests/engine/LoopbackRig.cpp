@@ -1,10 +1,11 @@
 #include "tests/engine/LoopbackRig.h"
 
+#include "support/FaultInjectingLoopbackDeviceType.h"
 #include "support/TestEnvironment.h"
 
-SimulatedLoopbackSettings LoopbackRig::fastSettings()
+FaultInjectingLoopbackDevice::Settings LoopbackRig::fastSettings()
 {
-    SimulatedLoopbackSettings settings;
+    FaultInjectingLoopbackDevice::Settings settings;
     settings.realTimePace = false;
     // Every test begins at the stream's first sample, so its noise is the same at every run.
     settings.holdAtSample = 0;
@@ -25,7 +26,7 @@ LoopbackRig::~LoopbackRig()
 
 juce::String LoopbackRig::open (const Setup& setup)
 {
-    deviceManager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (setup.settings));
+    deviceManager.addAudioDeviceType (std::make_unique<FaultInjectingLoopbackDeviceType> (setup.settings));
     deviceManager.setCurrentAudioDeviceType (SimulatedLoopbackDeviceType::defaultTypeName, false);
 
     juce::AudioDeviceManager::AudioDeviceSetup deviceSetup;
@@ -48,9 +49,9 @@ juce::String LoopbackRig::open (const Setup& setup)
     return error;
 }
 
-SimulatedLoopbackDevice& LoopbackRig::device()
+FaultInjectingLoopbackDevice& LoopbackRig::device()
 {
-    auto* current = dynamic_cast<SimulatedLoopbackDevice*> (deviceManager.getCurrentAudioDevice());
+    auto* current = dynamic_cast<FaultInjectingLoopbackDevice*> (deviceManager.getCurrentAudioDevice());
     jassert (current != nullptr);
     return *current;
 }

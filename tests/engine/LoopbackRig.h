@@ -1,15 +1,15 @@
 #pragma once
 
-#include "engine/SimulatedLoopbackDevice.h"
-#include "engine/SimulatedLoopbackDeviceType.h"
 #include "engine/SweepTester.h"
 #include "support/EngineResults.h"
+#include "support/FaultInjectingLoopbackDevice.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <optional>
 
-/** A device manager with one simulated loopback device, the engine registered as its
+/** A device manager with one simulated loopback device that the test can hold, step and
+    make fail, the engine registered as its
     audio callback as the program does it, and the engine's log lines collected. */
 class LoopbackRig final
 {
@@ -17,15 +17,15 @@ public:
     /** What to open: the device's settings and the set-up asked of the device manager. */
     struct Setup
     {
-        SimulatedLoopbackSettings settings = fastSettings();
+        FaultInjectingLoopbackDevice::Settings settings = fastSettings();
         double sampleRate = 48000.0;
         int bufferSize = 256;
         juce::BigInteger inputs = 1;
         juce::BigInteger outputs = 1;
     };
 
-    /** Default device settings, at the fast pace that tests use. */
-    static SimulatedLoopbackSettings fastSettings();
+    /** Default device settings, at the fast pace that tests use, held at the first sample. */
+    static FaultInjectingLoopbackDevice::Settings fastSettings();
 
     LoopbackRig();
     ~LoopbackRig();
@@ -33,7 +33,7 @@ public:
     /** Opens the device and registers the engine; returns the device manager's error text. */
     juce::String open (const Setup& setup);
 
-    SimulatedLoopbackDevice& device();
+    FaultInjectingLoopbackDevice& device();
     SweepTester& engine() { return *tester; }
     juce::AudioDeviceManager& manager() { return deviceManager; }
     LogCapture& log() { return logCapture; }

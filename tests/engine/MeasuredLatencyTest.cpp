@@ -1,3 +1,4 @@
+#include "engine/SimulatedLoopbackDeviceType.h"
 #include "tests/engine/LoopbackRig.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "support/EngineResults.h"
+#include "support/SweepTesterProbe.h"
 #include "support/TestEnvironment.h"
 #include "tests/engine/LoopbackRig.h"
 
@@ -34,7 +35,7 @@ void expectNoAnalysis (const RtlResult& r)
 struct DeviceEventCase
 {
     const char* name;
-    std::function<void (SimulatedLoopbackDevice&)> provoke;
+    std::function<void (FaultInjectingLoopbackDevice&)> provoke;
     bool RtlResult::*flag;
     const char* logLine;
 };
@@ -153,11 +154,11 @@ TEST (MeasurementCycle, StartingAgainDuringATestBeginsAtSampleZero)
     rig.engine().startMeasurement();
     // Well past the pattern, which is played from sample 6050.
     ASSERT_TRUE (rig.advance (12000));
-    ASSERT_GE (rig.engine().getRecordPosition(), 12000);
+    ASSERT_GE (SweepTesterProbe (rig.engine()).recordPosition(), 12000);
 
     const int before = rig.getNumResults();
     rig.engine().startMeasurement();
-    EXPECT_EQ (rig.engine().getRecordPosition(), 0);
+    EXPECT_EQ (SweepTesterProbe (rig.engine()).recordPosition(), 0);
     EXPECT_TRUE (rig.engine().isRunning());
 
     rig.device().holdAtSample (-1);
@@ -177,14 +178,14 @@ TEST (MeasurementCycle, CompleteTestRecordsTheWholeCapture)
     rig.engine().setExtendedMode (true);
     const auto extended = rig.measure();
     ASSERT_TRUE (extended.has_value());
-    EXPECT_EQ (rig.engine().getRecordPosition(), 240200);
+    EXPECT_EQ (SweepTesterProbe (rig.engine()).recordPosition(), 240200);
     EXPECT_TRUE (extended->extendedMode);
     EXPECT_EQ (extended->latencySamples, 300);
 
     rig.engine().setExtendedMode (false);
     const auto normal = rig.measure();
     ASSERT_TRUE (normal.has_value());
-    EXPECT_EQ (rig.engine().getRecordPosition(), 24200);
+    EXPECT_EQ (SweepTesterProbe (rig.engine()).recordPosition(), 24200);
     EXPECT_FALSE (normal->extendedMode);
     EXPECT_EQ (normal->latencySamples, 300);
 }

@@ -1,5 +1,6 @@
 #include "engine/SimulatedLoopbackDevice.h"
 #include "engine/SimulatedLoopbackDeviceType.h"
+#include "support/FaultInjectingLoopbackDeviceType.h"
 #include "support/TestEnvironment.h"
 #include "tests/engine/LoopbackRig.h"
 
@@ -90,8 +91,8 @@ TEST_P (LoopImpulse, ReturnsAnImpulseAfterOneBufferAndTheDelay)
 {
     const auto& loopCase = GetParam();
 
-    SimulatedLoopbackSettings settings = LoopbackRig::fastSettings();
-    settings.holdAtSample = -1;
+    SimulatedLoopbackSettings settings;
+    settings.realTimePace = false;
     settings.loopDelaySamples = loopCase.loopDelay;
     settings.loopGain = loopCase.gain;
     settings.invertPolarity = loopCase.inverted;
@@ -154,20 +155,36 @@ TEST (SimulatedLoopbackDevice, ReportsWhatItWasGiven)
     // By default it reports its own round trip: one buffer in, the loop delay out.
     EXPECT_EQ (device->getInputLatencyInSamples(), 64);
     EXPECT_EQ (device->getOutputLatencyInSamples(), 40);
-    device->setReportedLatencies (300, 200);
-    EXPECT_EQ (device->getInputLatencyInSamples(), 300);
-    EXPECT_EQ (device->getOutputLatencyInSamples(), 200);
+    EXPECT_EQ (device->getXRunCount(), 0);
+    device->close();
+
+    // Given latencies, it reports those instead.
+    settings.inputLatencySamples = 300;
+    settings.outputLatencySamples = 200;
+    SimulatedLoopbackDeviceType reportingType (settings);
+    std::unique_ptr<juce::AudioIODevice> reporting (reportingType.createDevice ("", ""));
+    ASSERT_NE (reporting, nullptr);
+    ASSERT_EQ (reporting->open (0b1, 0b1, 96000.0, 64), "");
+    EXPECT_EQ (reporting->getInputLatencyInSamples(), 300);
+    EXPECT_EQ (reporting->getOutputLatencyInSamples(), 200);
+    reporting->close();
+}
+
+TEST (FaultInjectingLoopbackDevice, CountsTheUnderrunsItIsGiven)
+{
+    FaultInjectingLoopbackDeviceType type;
+    std::unique_ptr<FaultInjectingLoopbackDevice> device (dynamic_cast<FaultInjectingLoopbackDevice*> (type.createDevice ("", "")));
+    ASSERT_NE (device, nullptr);
 
     EXPECT_EQ (device->getXRunCount(), 0);
     device->addXRuns (2);
     EXPECT_EQ (device->getXRunCount(), 2);
-    device->close();
 }
 
 TEST (SimulatedLoopbackDevice, MeasuresAtRealTimePace)
 {
     LoopbackRig::Setup setup;
-    setup.settings = SimulatedLoopbackSettings();
+    setup.settings = FaultInjectingLoopbackDevice::Settings();
     setup.settings.loopDelaySamples = 100;
 
     LoopbackRig rig;

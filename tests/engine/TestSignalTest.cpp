@@ -1,4 +1,5 @@
 #include "engine/Levels.h"
+#include "support/SweepTesterProbe.h"
 #include "tests/engine/LoopbackRig.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ protected:
 
     std::vector<float> pattern()
     {
-        const auto* start = rig.engine().getTestSignal().getPattern();
+        const auto* start = SweepTesterProbe (rig.engine()).testSignal().getPattern();
         return { start, start + TestSignal::patternLength };
     }
 
@@ -128,7 +129,7 @@ TEST_F (EngineTestSignal, FirstLobeRisesAndFalls)
 TEST_F (EngineTestSignal, PatternSitsInSilence)
 {
     startAt48k (false);
-    const auto& testSignal = rig.engine().getTestSignal();
+    const auto& testSignal = SweepTesterProbe (rig.engine()).testSignal();
     const auto* signal = testSignal.getSamples().getReadPointer (0);
 
     EXPECT_EQ (testSignal.getLength(), 24200);
@@ -151,11 +152,11 @@ TEST_F (EngineTestSignal, ExtendedModeMovesButKeepsThePattern)
     const auto normalPattern = pattern();
 
     startAt48k (true);
-    EXPECT_EQ (rig.engine().getTestSignal().getLength(), 240200);
-    EXPECT_EQ (rig.engine().getTestSignal().getPatternStart(), 60050);
+    EXPECT_EQ (SweepTesterProbe (rig.engine()).testSignal().getLength(), 240200);
+    EXPECT_EQ (SweepTesterProbe (rig.engine()).testSignal().getPatternStart(), 60050);
     EXPECT_EQ (pattern(), normalPattern);
 
     startAt48k (false);
-    EXPECT_EQ (rig.engine().getTestSignal().getLength(), 24200);
+    EXPECT_EQ (SweepTesterProbe (rig.engine()).testSignal().getLength(), 24200);
     EXPECT_EQ (pattern(), normalPattern);
 }

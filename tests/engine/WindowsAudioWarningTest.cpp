@@ -1,7 +1,7 @@
+#include "support/FaultInjectingLoopbackDeviceType.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
-#include "engine/SimulatedLoopbackDeviceType.h"
 #include "engine/SweepTester.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +17,10 @@ struct DeviceTypeRig
         engine.onWindowsAudioDevice = [this]
         { ++numWarnings; };
 
-        SimulatedLoopbackSettings settings;
+        FaultInjectingLoopbackDevice::Settings settings;
         settings.realTimePace = false;
         settings.holdAtSample = 0;
-        manager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (settings, typeName));
+        manager.addAudioDeviceType (std::make_unique<FaultInjectingLoopbackDeviceType> (settings, typeName));
         manager.setCurrentAudioDeviceType (typeName, false);
         // Choosing the type opens its default device: begin without one.
         manager.closeAudioDevice();

@@ -1,6 +1,6 @@
 #include "ui/LogTab.h"
 #include "core/AppInfo.h"
-#include "core/DefaultApplication.h"
+#include "core/DesktopOpener.h"
 #include "support/AlertWindows.h"
 #include "support/TestEnvironment.h"
 #include "support/TestRecord.h"

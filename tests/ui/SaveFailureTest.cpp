@@ -1,4 +1,4 @@
-#include "core/DefaultApplication.h"
+#include "core/DesktopOpener.h"
 #include "support/AlertWindows.h"
 #include "support/LogCapture.h"
 #include "support/SaveFaults.h"

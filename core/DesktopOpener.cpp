@@ -1,4 +1,4 @@
-#include "core/DefaultApplication.h"
+#include "core/DesktopOpener.h"
 
 #include <cerrno>
 #include <cstring>
