@@ -9,8 +9,8 @@
 #include <optional>
 
 /** A device manager with one simulated loopback device that the test can hold, step and
-    make fail, the engine registered as its
-    audio callback as the program does it, and the engine's log lines collected. */
+    make fail, the engine registered as its audio callback as the program does it, and
+    the engine's log lines collected. */
 class LoopbackRig final
 {
 public:
