@@ -371,9 +371,10 @@ TEST_P (MeasurementsLogFault, IsToldOncePerRunLoggedEachTimeAndTriedAgainWhileTh
             ASSERT_TRUE (logFile.deleteRecursively());
         }
 
-        tab.addResult (TestRecord (300 * 1000).device ("loop").validMeasurement().latency (300));
+        const RtlResult third = TestRecord (300 * 1000).device ("loop").validMeasurement().latency (300);
+        tab.addResult (third);
         EXPECT_EQ (log.getLinesStartingWith (measurementsLogLine).size(), 3);
-        EXPECT_TRUE (logFile.loadFileAsString().contains (tab.tableData.getCsvRow (*tab.tableData.getRows().getLast())));
+        EXPECT_TRUE (logFile.loadFileAsString().contains (tab.tableData.getCsvRow (third) + "\r\n"));
     }
 
     EXPECT_EQ (latenciesIn (archive), juce::Array<int> ({ 100, 200, 300 }));
