@@ -167,8 +167,7 @@ std::unique_ptr<juce::XmlElement> LogTableData::createXmlForResult (const RtlRes
                              else if constexpr (std::is_same_v<Value, float>)
                                  row->setAttribute (name, ArchiveTextForms::xmlFloat (value));
                              else
-                                 row->setAttribute (name, value);
-                         });
+                                 row->setAttribute (name, value); });
     return row;
 }
 

@@ -149,8 +149,7 @@ TEST (Application, StartRemovesOnlyTheTemporaryFilesOfItsOwnFiles)
     const auto folder = app.getDataFolder();
     ASSERT_TRUE (folder.createDirectory().wasOk());
 
-    const juce::StringArray leftovers { "Log table data archive_temp1a2b3c4d.xml", "Tamberlo_temp0.settings",
-                                        "Tamberlo measurements log_tempff.txt", "Tamberlo Results 20241231_2359_tempdeadbeef.csv" };
+    const juce::StringArray leftovers { "Log table data archive_temp1a2b3c4d.xml", "Tamberlo_temp0.settings", "Tamberlo measurements log_tempff.txt", "Tamberlo Results 20241231_2359_tempdeadbeef.csv" };
     const juce::StringArray usersFiles { "my notes_temp2024.txt", "session_tempa.xml", "Tamberlo Results final_temp1.csv" };
 
     for (const auto& name : leftovers)

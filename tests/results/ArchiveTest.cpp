@@ -200,7 +200,7 @@ TEST_F (Archive, TimesKeepTheirInstantThroughLoadAndSaveNearEveryChangeOfTheCloc
         fields.tm_hour = hours;
         fields.tm_min = minutes;
         fields.tm_sec = seconds;
-        return (juce::int64) ::timegm (&fields) * 1000 + millis;
+        return (juce::int64)::timegm (&fields) * 1000 + millis;
     };
 
     // Written with the offsets of New York, Berlin and UTC: both sides of both changes of

@@ -19,7 +19,7 @@ juce::int64 utcMillis (int year, int month, int day, int hours, int minutes, int
     fields.tm_hour = hours;
     fields.tm_min = minutes;
     fields.tm_sec = seconds;
-    return (juce::int64) ::timegm (&fields) * 1000 + millis;
+    return (juce::int64)::timegm (&fields) * 1000 + millis;
 }
 
 struct ZonedCase

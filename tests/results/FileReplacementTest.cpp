@@ -103,8 +103,7 @@ TEST (FileReplacement, RemovingLeftoversTakesOnlyTemporaryFiles)
     ScratchFolder folder;
     const juce::StringArray leftovers { "Log table data archive_temp1a2b3c4d.xml", "Tamberlo Results 20250101_1200_temp7f.csv" };
     // The user's own files, whatever they are named, and a name near but not ours.
-    const juce::StringArray keepers { "Log table data archive.xml", "notes_template.xml", "Tamberlo application log.txt",
-                                      "my notes_temp2024.txt", "session_tempa.xml", "Tamberlo Results mine_temp7f.csv" };
+    const juce::StringArray keepers { "Log table data archive.xml", "notes_template.xml", "Tamberlo application log.txt", "my notes_temp2024.txt", "session_tempa.xml", "Tamberlo Results mine_temp7f.csv" };
 
     for (const auto& name : leftovers)
         folder.file (name).replaceWithText ("partial");
