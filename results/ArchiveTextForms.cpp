@@ -184,7 +184,7 @@ juce::Time timeFromIso8601 (const juce::String& text)
             || ! juce::isPositiveAndBelow (seconds, 60))
             return {};
 
-        secondOfDay = hours * 3600 + minutes * 60 + seconds;
+        secondOfDay = (juce::int64) hours * 3600 + (juce::int64) minutes * 60 + seconds;
 
         if (*t == '.' || *t == ',')
         {
@@ -208,7 +208,7 @@ juce::Time timeFromIso8601 (const juce::String& text)
         if (! juce::isPositiveAndBelow (offsetHours, 24) || ! juce::isPositiveAndBelow (offsetMinutes, 60))
             return {};
 
-        offsetSeconds = (zone == '-' ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
+        offsetSeconds = (zone == '-' ? -1 : 1) * ((juce::int64) offsetHours * 3600 + (juce::int64) offsetMinutes * 60);
     }
     else if (zone == 'Z')
     {
