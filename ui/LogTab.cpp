@@ -71,7 +71,7 @@ LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog)
     setSize (800, 600);
 
     if (const auto& kept = tableData.getUnreadableArchiveCopy(); kept != juce::File())
-        showKeptAsideNotice ("The results archive", tableData.getUnreadableArchiveProblem(), kept, "The table starts without the rows it held; they are still in the kept copy.");
+        showKeptAsideNotice ("The results archive", tableData.getUnreadableArchiveProblem(), kept, "The table shows what could be read of it, which may be nothing; the whole file is still in the kept copy.");
 
     resultsLogger = ClearableFileLogger::createInDataFolder (juce::String (AppInfo::name) + " measurements log.txt");
     writeToMeasurementsLog (tableData.getCsvHeader());

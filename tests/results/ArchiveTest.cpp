@@ -418,6 +418,31 @@ TEST_F (Archive, UnreadableFileIsKeptAsideBeforeTheFirstSaveReplacesIt)
     }
 }
 
+TEST_F (Archive, AnArchiveInUtf16WithAByteOrderMarkLoadsAndIsRewrittenInUtf8)
+{
+    const auto text = juce::String::fromUTF8 ("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<Log_Table_Data_Archive><ROWS>"
+                                              "<ROW notes=\"caf\xc3\xa9 &#000000000065;\" latencySamples=\"441\"/></ROWS></Log_Table_Data_Archive>\r\n");
+    juce::MemoryOutputStream utf16;
+    utf16.writeShort ((short) 0xfeff);
+
+    for (auto c : text)
+        utf16.writeShort ((short) c);
+
+    ASSERT_TRUE (folder.archive().replaceWithData (utf16.getData(), utf16.getDataSize()));
+
+    const LogCapture log;
+    LogTableData data (folder.archive());
+    ASSERT_EQ (data.getNumRows(), 1);
+    EXPECT_EQ (data.getRows()[0]->notes, juce::String::fromUTF8 ("caf\xc3\xa9 A"));
+    EXPECT_EQ (data.getRows()[0]->latencySamples, 441);
+
+    data.saveArchive();
+    EXPECT_TRUE (folder.archive().loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_EQ (LogTableData (folder.archive()).getRows()[0]->notes, juce::String::fromUTF8 ("caf\xc3\xa9 A"));
+    EXPECT_TRUE (keptCopies().isEmpty());
+    EXPECT_TRUE (log.getLines().isEmpty());
+}
+
 TEST_F (Archive, KeptCopiesNeverReplaceEarlierOnes)
 {
     const LogCapture log;

@@ -307,7 +307,8 @@ struct LogFaultCase
 {
     const char* name;
     LogFault fault;
-    juce::StringArray reasons;
+    /** What the system says; the read-only folder says what its kind of fault says. */
+    const char* reason;
 };
 
 class MeasurementsLogFault : public SaveFailureTest, public testing::WithParamInterface<LogFaultCase>
@@ -353,7 +354,7 @@ TEST_P (MeasurementsLogFault, IsToldOncePerRunLoggedEachTimeAndTriedAgainWhileTh
 
         const auto failures = log.getLinesStartingWith (measurementsLogLine);
         ASSERT_EQ (failures.size(), 3);
-        const auto reasons = c.fault == LogFault::readOnlyFolder ? readOnly.expectedReasons() : c.reasons;
+        const auto reasons = c.fault == LogFault::readOnlyFolder ? readOnly.expectedReasons() : juce::StringArray (c.reason);
         EXPECT_TRUE (containsAny (failures[0], reasons)) << failures[0];
         EXPECT_TRUE (failures[0].contains (logFile.getFileName())) << failures[0];
 
@@ -382,8 +383,8 @@ TEST_P (MeasurementsLogFault, IsToldOncePerRunLoggedEachTimeAndTriedAgainWhileTh
 
 INSTANTIATE_TEST_SUITE_P (Causes,
                           MeasurementsLogFault,
-                          testing::Values (LogFaultCase { "Directory", LogFault::directory, { "Is a directory" } },
-                                           LogFaultCase { "ReadOnlyFolder", LogFault::readOnlyFolder, {} },
-                                           LogFaultCase { "FullDisk", LogFault::fullDisk, { "No space left on device" } }),
+                          testing::Values (LogFaultCase { "Directory", LogFault::directory, "Is a directory" },
+                                           LogFaultCase { "ReadOnlyFolder", LogFault::readOnlyFolder, nullptr },
+                                           LogFaultCase { "FullDisk", LogFault::fullDisk, "No space left on device" }),
                           [] (const auto& causeInfo)
                           { return std::string (causeInfo.param.name); });
