@@ -2,6 +2,7 @@
 
 #include "core/SafeXml.h"
 #include "results/UnreadableArchive.h"
+#include "ui/KeptAsideNotice.h"
 
 namespace SettingsFileCheck
 {
@@ -43,6 +44,7 @@ bool setAsideWhenUnsafe (const juce::File& settingsFile, juce::Time now)
 
     juce::Logger::writeToLog ("Settings file could not be read (" + problem + "); kept it as \""
                               + keptAs.getFullPathName() + "\" and started with default settings");
+    showKeptAsideNotice ("The settings file", problem, keptAs, "The program starts with its default settings.");
     return true;
 }
 } // namespace SettingsFileCheck

@@ -12,7 +12,8 @@ namespace SettingsFileCheck
 inline constexpr juce::int64 maximumSettingsBytes = juce::int64 { 64 } * 1024;
 
 /** When the file cannot be read safely, or holds a value that cannot, moves it aside
-    under a name that says so and when (one line in the debug log), so that the program
-    starts with default settings and the file is not lost. Returns whether it did. */
+    under a name that says so and when (one line in the debug log, and a box that tells
+    the user), so that the program starts with default settings and the file is not lost.
+    Returns whether it did. */
 bool setAsideWhenUnsafe (const juce::File& settingsFile, juce::Time now);
 } // namespace SettingsFileCheck

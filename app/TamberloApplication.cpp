@@ -114,13 +114,21 @@ void TamberloApplication::refuseToStart (const juce::String& lockProblem)
 
 void TamberloApplication::removeLeftoverTemporaryFiles()
 {
-    FileReplacement::removeLeftoverTemporaryFiles (AppInfo::dataFolder());
+    // Only the program's own files are saved through temporary files: the user's files in
+    // the folder are not ours to clean up, whatever their names.
+    const juce::String appName { AppInfo::name };
+    const juce::StringArray ownFiles { LogTableData::getDefaultArchiveFile().getFileName(),
+                                       appName + ".settings",
+                                       appName + " application log.txt",
+                                       appName + " measurements log.txt",
+                                       appName + " Results ????????_????.csv" };
+    FileReplacement::removeLeftoverTemporaryFiles (AppInfo::dataFolder(), ownFiles);
 
     // An archive linked into another folder saves there; only its own leftovers go.
     const auto archive = FileReplacement::followSymbolicLinks (LogTableData::getDefaultArchiveFile());
 
     if (archive.getParentDirectory() != AppInfo::dataFolder())
-        FileReplacement::removeLeftoverTemporaryFiles (archive.getParentDirectory(), archive.getFileName());
+        FileReplacement::removeLeftoverTemporaryFiles (archive.getParentDirectory(), { archive.getFileName() });
 }
 
 void TamberloApplication::shutdown()

@@ -4,7 +4,9 @@
 
 /** A file logger whose file can be emptied while other threads log to it: the file ends up
     empty or holding only lines logged after the clear, never a line written into a file
-    that is half replaced. */
+    that is half replaced. A file over the size bound at start is cut to its last part as
+    JUCE's logger cuts it, but through symbolic links and keeping the file's permissions,
+    as every replaced file of the program is. */
 class ClearableFileLogger final : public juce::FileLogger
 {
 public:
@@ -15,6 +17,9 @@ public:
     ClearableFileLogger (const juce::File& file, const juce::String& welcomeMessage, juce::int64 maxInitialFileSizeBytes);
 
     void logMessage (const juce::String& message) override;
+
+    /** Appends the message as one line; the result says why that failed. */
+    juce::Result appendLine (const juce::String& message);
 
     /** Replaces the file by an empty one; the result says why that failed. */
     juce::Result clear();

@@ -1,8 +1,10 @@
 #include "core/FileReplacement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -100,6 +102,14 @@ juce::Result FileReplacement::replaceContents (const juce::File& file, const voi
     if (fd < 0)
         return failure ("could not create a temporary file in " + quoted (target.getParentDirectory()), errno);
 
+    // A private file stays private: the replacement takes the replaced file's permissions.
+    struct stat replaced
+    {
+    };
+
+    if (::stat (target.getFullPathName().toRawUTF8(), &replaced) == 0)
+        ::fchmod (fd, replaced.st_mode & 07777);
+
     const bool written = writeAll (fd, static_cast<const char*> (data), numBytes) && ::fsync (fd) == 0;
     const int writeError = errno;
 
@@ -140,6 +150,22 @@ juce::Result FileReplacement::replaceWithText (const juce::File& file, const juc
     return replaceContents (file, bytes.data(), bytes.size());
 }
 
+juce::Result FileReplacement::appendContents (const juce::File& file, const void* data, size_t numBytes)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+
+    if (fd < 0)
+        return failure ("could not open " + quoted (file) + " for appending", errno);
+
+    const bool written = writeAll (fd, static_cast<const char*> (data), numBytes);
+    const int writeError = errno;
+
+    if (::close (fd) != 0 || ! written)
+        return failure ("could not append to " + quoted (file), written ? errno : writeError);
+
+    return juce::Result::ok();
+}
+
 bool FileReplacement::isTemporaryFileName (const juce::String& fileName, const juce::String& targetWildcard)
 {
     const auto markerIndex = fileName.lastIndexOf (temporaryMarker);
@@ -155,13 +181,15 @@ bool FileReplacement::isTemporaryFileName (const juce::String& fileName, const j
     return isHexDigits (digits) && targetName.matchesWildcard (targetWildcard, false);
 }
 
-void FileReplacement::removeLeftoverTemporaryFiles (const juce::File& folder, const juce::String& targetWildcard)
+void FileReplacement::removeLeftoverTemporaryFiles (const juce::File& folder, const juce::StringArray& targetWildcards)
 {
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
     {
         const auto& file = entry.getFile();
+        const auto isOurs = std::any_of (targetWildcards.begin(), targetWildcards.end(), [&file] (const juce::String& wildcard)
+                                         { return isTemporaryFileName (file.getFileName(), wildcard); });
 
-        if (isTemporaryFileName (file.getFileName(), targetWildcard) && ! file.isSymbolicLink() && file.deleteFile())
+        if (isOurs && ! file.isSymbolicLink() && file.deleteFile())
             juce::Logger::writeToLog ("Removed " + quoted (file) + ", left by a save that was interrupted");
     }
 }

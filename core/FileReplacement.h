@@ -7,7 +7,8 @@
     The new contents go to a temporary file beside the file, named as JUCE names its
     temporary files (the file's name, "_temp" and hex digits, then its extension), are
     flushed to disk and then renamed over the file in one step. A symbolic link is
-    followed, so the file it points to is replaced and the link stays a link.
+    followed, so the file it points to is replaced and the link stays a link; the new file
+    keeps the permissions of the one it replaces.
 */
 namespace FileReplacement
 {
@@ -22,12 +23,16 @@ juce::Result replaceContents (const juce::File& file, const void* data, size_t n
     as CR LF. */
 juce::Result replaceWithText (const juce::File& file, const juce::String& text);
 
+/** Appends the bytes to the end of the file, creating it when it is missing; the result
+    says why that failed (a folder in its place, no permission, a full disk). */
+juce::Result appendContents (const juce::File& file, const void* data, size_t numBytes);
+
 /** True when the name is that of a temporary file of a save into a file whose name
     matches the wildcard. */
 bool isTemporaryFileName (const juce::String& fileName, const juce::String& targetWildcard = "*");
 
-/** Removes the temporary files that interrupted saves left in a folder, for targets whose
-    names match the wildcard; one debug-log line per file removed. Only safe while no
-    other program saves into that folder. */
-void removeLeftoverTemporaryFiles (const juce::File& folder, const juce::String& targetWildcard = "*");
+/** Removes the temporary files that interrupted saves left in a folder, for the targets
+    whose names match one of the wildcards, and nothing else; one debug-log line per file
+    removed. Only safe while no other program saves into those targets. */
+void removeLeftoverTemporaryFiles (const juce::File& folder, const juce::StringArray& targetWildcards);
 } // namespace FileReplacement

@@ -2,6 +2,9 @@
 
 #include "core/LeadingNumber.h"
 
+#include <expat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -25,42 +28,50 @@ Reading unreadable (Verdict verdict, const juce::String& problem)
     return reading;
 }
 
-bool isSpace (char c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-/** The characters that JUCE's own parser takes into a name; whether the name is valid
-    is checked once it is read. */
-bool isNameChar (char c) noexcept
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-           || c == '_' || c == '-' || c == ':' || c == '.' || (unsigned char) c >= 0x80;
-}
-
-void appendUtf8 (std::string& out, juce::juce_wchar c)
-{
-    char bytes[8] {};
-    const auto length = juce::CharPointer_UTF8 (bytes).getBytesRequiredFor (c);
-    juce::CharPointer_UTF8 (bytes).write (c);
-    out.append (bytes, length);
-}
-
-/** Parses a document from UTF-8 bytes in one pass, building JUCE's element tree
-    without recursion. Every failure ends the parse with a problem text. */
-class Parser
+/** Builds JUCE's element tree from expat's callbacks, checking the bounds as it goes and
+    stopping the parser at the first thing that no file of ours holds. */
+class TreeBuilder
 {
 public:
-    Parser (const char* begin, const char* endOfText) : p (begin), end (endOfText) {}
-
-    Reading parse()
+    /** Without an encoding, expat finds it from a byte-order mark or the declaration. */
+    explicit TreeBuilder (const char* encoding) : parser (XML_ParserCreate (encoding))
     {
-        if (end - p >= 3 && std::memcmp (p, "\xEF\xBB\xBF", 3) == 0)
-            p += 3;
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, startElement, endElement);
+        XML_SetCharacterDataHandler (parser, characterData);
+        XML_SetStartDoctypeDeclHandler (parser, startDocumentType);
+        XML_SetEntityDeclHandler (parser, entityDeclaration);
+        XML_SetSkippedEntityHandler (parser, skippedEntity);
+        // Neither a document type nor an entity from outside the text is ever opened.
+        XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    }
 
-        auto root = skipPrologAndReadDocument();
+    ~TreeBuilder() { XML_ParserFree (parser); }
 
-        if (! problem.isEmpty())
+    Reading parse (const char* data, size_t size)
+    {
+        input = data;
+
+        if (parser == nullptr)
+            return unreadable (Verdict::malformed, "could not be parsed: out of memory");
+
+        // In pieces, so that no length passes the range of expat's int.
+        constexpr size_t pieceBytes = size_t { 1 } << 24;
+
+        for (size_t done = 0; done < size; done += pieceBytes)
+        {
+            const auto piece = std::min (pieceBytes, size - done);
+
+            if (XML_Parse (parser, data + done, (int) piece, done + piece == size) != XML_STATUS_OK)
+            {
+                if (problem.isEmpty())
+                    describeParserError();
+
+                break;
+            }
+        }
+
+        if (problem.isNotEmpty())
             return unreadable (verdict, problem);
 
         Reading reading;
@@ -73,70 +84,37 @@ private:
     struct OpenElement
     {
         std::unique_ptr<juce::XmlElement> element;
-        std::string_view name;
         std::vector<std::unique_ptr<juce::XmlElement>> children;
     };
 
-    //==============================================================================
+    static TreeBuilder& of (void* userData) { return *static_cast<TreeBuilder*> (userData); }
+
     bool fail (Verdict kind, const juce::String& why)
     {
         if (problem.isEmpty())
         {
             verdict = kind;
             problem = why;
+            XML_StopParser (parser, XML_FALSE);
         }
 
         return false;
     }
 
-    bool malformed (const juce::String& why) { return fail (Verdict::malformed, why); }
     bool refuse (const juce::String& why) { return fail (Verdict::refused, why); }
+    bool stopped() const noexcept { return problem.isNotEmpty(); }
 
-    bool startsWith (const char* text) const noexcept
+    void describeParserError()
     {
-        const auto length = std::strlen (text);
-        return (size_t) (end - p) >= length && std::memcmp (p, text, length) == 0;
-    }
+        const auto code = XML_GetErrorCode (parser);
+        const auto where = " (line " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser)) + ", column "
+                           + juce::String ((juce::int64) XML_GetCurrentColumnNumber (parser)) + ")";
 
-    void skipSpace() noexcept
-    {
-        while (p < end && isSpace (*p))
-            ++p;
-    }
-
-    /** Moves past the next occurrence of the marker; false when there is none. */
-    bool skipPast (std::string_view marker)
-    {
-        const auto rest = std::string_view (p, (size_t) (end - p));
-        const auto found = rest.find (marker);
-
-        if (found == std::string_view::npos)
-            return false;
-
-        p += found + marker.size();
-        return true;
-    }
-
-    enum class Skipped
-    {
-        nothing,
-        skipped,
-        failed
-    };
-
-    /** Comments and processing instructions carry nothing that the program reads. */
-    Skipped skipCommentOrInstruction()
-    {
-        const auto skip = [this] (std::string_view marker, const char* problemWhenUnterminated)
-        { return skipPast (marker) ? Skipped::skipped : (malformed (problemWhenUnterminated), Skipped::failed); };
-
-        if (startsWith ("<!--"))
-            return skip ("-->", "has an unterminated comment");
-
-        if (startsWith ("<?"))
-            return skip ("?>", "has an unterminated processing instruction");
-
-        return Skipped::nothing;
+        // Only a document type could define it, and none is ever loaded.
+        if (code == XML_ERROR_UNDEFINED_ENTITY)
+            fail (Verdict::refused, "refers to an entity of its own" + where);
+        else
+            fail (Verdict::malformed, "is not well-formed XML: " + juce::String (XML_ErrorString (code)) + where);
     }
 
     bool countNode()
@@ -144,405 +122,177 @@ private:
         return ++nodes <= maximumNodes || refuse ("holds more than " + juce::String (maximumNodes) + " elements, attributes and texts");
     }
 
-    //==============================================================================
-    std::unique_ptr<juce::XmlElement> skipPrologAndReadDocument()
+    bool checkName (const char* name)
     {
-        for (;;)
-        {
-            skipSpace();
-
-            if (p == end)
-            {
-                malformed ("holds no element");
-                return {};
-            }
-
-            if (const auto skipped = skipCommentOrInstruction(); skipped != Skipped::nothing)
-            {
-                if (skipped == Skipped::failed)
-                    return {};
-            }
-            else if (startsWith ("<!DOCTYPE"))
-            {
-                if (! skipDocumentType())
-                    return {};
-            }
-            else if (*p == '<')
-            {
-                return readElementTree();
-            }
-            else
-            {
-                malformed ("does not start with an element");
-                return {};
-            }
-        }
-    }
-
-    /** A document type is read past, never loaded. One with declarations of its own is
-        refused: an entity could name another file or expand without end, and JUCE's
-        parser, which reads the settings after this check, would end such a document type
-        elsewhere than this one does. */
-    bool skipDocumentType()
-    {
-        for (p += 9; p < end; ++p)
-        {
-            if (*p == '[' || *p == '<')
-                return refuse ("declares entities or other things of its own in its document type");
-
-            if (*p == '>')
-            {
-                ++p;
-                return true;
-            }
-        }
-
-        return malformed ("has an unterminated document type");
-    }
-
-    //==============================================================================
-    std::unique_ptr<juce::XmlElement> readElementTree()
-    {
-        std::vector<OpenElement> open;
-
-        for (;;)
-        {
-            if (p == end)
-            {
-                malformed ("ends inside an element");
-                return {};
-            }
-
-            std::unique_ptr<juce::XmlElement> finished;
-
-            if (startsWith ("</"))
-            {
-                if (open.empty() || ! readEndTag (open.back().name))
-                {
-                    malformed ("has an end tag that does not match its start tag");
-                    return {};
-                }
-
-                finished = closeElement (open.back());
-                open.pop_back();
-            }
-            else if (const auto skipped = skipCommentOrInstruction(); skipped != Skipped::nothing)
-            {
-                if (skipped == Skipped::failed)
-                    return {};
-
-                continue;
-            }
-            else if (startsWith ("<![CDATA["))
-            {
-                if (! readCharacterData (open))
-                    return {};
-
-                continue;
-            }
-            else if (*p == '<')
-            {
-                if ((int) open.size() >= maximumDepth)
-                {
-                    refuse ("is nested deeper than " + juce::String (maximumDepth) + " levels");
-                    return {};
-                }
-
-                OpenElement element;
-                bool isEmptyElement = false;
-
-                if (! readStartTag (element, isEmptyElement))
-                    return {};
-
-                if (! isEmptyElement)
-                {
-                    open.push_back (std::move (element));
-                    continue;
-                }
-
-                finished = std::move (element.element);
-            }
-            else
-            {
-                if (open.empty())
-                {
-                    malformed ("has text outside its document element");
-                    return {};
-                }
-
-                if (! readText (open.back()))
-                    return {};
-
-                continue;
-            }
-
-            if (open.empty())
-                return finished;
-
-            open.back().children.push_back (std::move (finished));
-        }
-    }
-
-    /** Hands an element its children, in document order, in time linear in their number. */
-    static std::unique_ptr<juce::XmlElement> closeElement (OpenElement& element)
-    {
-        for (auto child = element.children.rbegin(); child != element.children.rend(); ++child)
-            element.element->prependChildElement (child->release());
-
-        return std::move (element.element);
-    }
-
-    //==============================================================================
-    bool readName (std::string_view& name)
-    {
-        const auto* start = p;
-
-        while (p < end && isNameChar (*p))
-            ++p;
-
-        if (p == start)
-            return malformed ("has a name missing");
-
-        name = std::string_view (start, (size_t) (p - start));
-
         if (! names.insert (name).second)
             return true;
 
         if ((int) names.size() > maximumDistinctNames)
             return refuse ("uses more than " + juce::String (maximumDistinctNames) + " different names");
 
-        return juce::XmlElement::isValidXmlName (toString (name)) || malformed ("has a name that is not valid");
+        return juce::XmlElement::isValidXmlName (juce::CharPointer_UTF8 (name)) || fail (Verdict::malformed, "has a name that is not valid");
     }
 
-    static juce::String toString (std::string_view text)
+    //==============================================================================
+    static void XMLCALL startDocumentType (void* userData, const XML_Char*, const XML_Char* systemId, const XML_Char* publicId, int hasInternalSubset)
     {
-        return juce::String::fromUTF8 (text.data(), (int) text.size());
+        // An entity could name another file or expand without end, and JUCE's reader of the
+        // settings, which reads them after this check, would follow it.
+        if (hasInternalSubset != 0)
+            of (userData).refuse ("declares entities or other things of its own in its document type");
+
+        of (userData).hasExternalSubset = systemId != nullptr || publicId != nullptr;
     }
 
-    bool readStartTag (OpenElement& element, bool& isEmptyElement)
+    static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
     {
-        ++p;
+        of (userData).refuse ("declares entities of its own");
+    }
 
-        if (! readName (element.name) || ! countNode())
-            return false;
+    static void XMLCALL skippedEntity (void* userData, const XML_Char* name, int)
+    {
+        of (userData).refuse ("refers to an entity of its own, \"" + juce::String (juce::CharPointer_UTF8 (name)) + "\"");
+    }
 
-        element.element = std::make_unique<juce::XmlElement> (toString (element.name));
-        std::vector<std::string_view> attributeNames;
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto& builder = of (userData);
 
-        for (;;)
+        if (! builder.stopped())
+            builder.openElement (name, attributes);
+    }
+
+    static void XMLCALL endElement (void* userData, const XML_Char*)
+    {
+        auto& builder = of (userData);
+
+        if (! builder.stopped())
+            builder.closeElement();
+    }
+
+    static void XMLCALL characterData (void* userData, const XML_Char* text, int length)
+    {
+        auto& builder = of (userData);
+
+        if (! builder.stopped())
+            builder.text.append (text, (size_t) length);
+    }
+
+    //==============================================================================
+    void openElement (const char* name, const char** attributes)
+    {
+        if ((int) open.size() >= maximumDepth)
         {
-            skipSpace();
+            refuse ("is nested deeper than " + juce::String (maximumDepth) + " levels");
+            return;
+        }
 
-            if (p == end)
-                return malformed ("ends inside a start tag");
+        if (! addPendingText() || ! checkName (name) || ! countNode())
+            return;
 
-            if (*p == '>')
+        if (hasExternalSubset && ! checkStartTagReferences())
+            return;
+
+        OpenElement element { std::make_unique<juce::XmlElement> (juce::String (juce::CharPointer_UTF8 (name))), {} };
+        int count = 0;
+
+        for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+        {
+            if (++count > maximumAttributesPerElement)
             {
-                ++p;
-                return true;
+                refuse ("has an element with more than " + juce::String (maximumAttributesPerElement) + " attributes");
+                return;
             }
 
-            if (startsWith ("/>"))
-            {
-                p += 2;
-                isEmptyElement = true;
-                return true;
-            }
+            if (! checkName (attribute[0]) || ! countNode())
+                return;
 
-            std::string_view name;
+            element.element->setAttribute (juce::String (juce::CharPointer_UTF8 (attribute[0])), juce::String (juce::CharPointer_UTF8 (attribute[1])));
+        }
 
-            if (! readName (name))
-                return false;
+        open.push_back (std::move (element));
+    }
 
-            for (const auto& earlier : attributeNames)
-                if (earlier == name)
-                    return malformed ("repeats an attribute");
+    /** With a document type from outside, which is never read, expat leaves out a
+        reference to an entity it might define from an attribute value without a word; the
+        start tag's own text is looked at instead. */
+    bool checkStartTagReferences()
+    {
+        const auto* tag = input + XML_GetCurrentByteIndex (parser);
+        const auto length = (size_t) XML_GetCurrentByteCount (parser);
 
-            attributeNames.push_back (name);
+        // The tag starts with '<': in UTF-16, one of its two bytes is zero.
+        const size_t step = length >= 2 && (tag[0] == 0 || tag[1] == 0) ? 2 : 1;
+        const size_t first = step == 2 && tag[0] == 0 ? 1 : 0;
+        std::string tagText;
 
-            if ((int) attributeNames.size() > maximumAttributesPerElement)
-                return refuse ("has an element with more than " + juce::String (maximumAttributesPerElement) + " attributes");
+        for (auto i = first; i < length; i += step)
+            tagText += tag[i];
 
-            skipSpace();
+        for (auto ampersand = tagText.find ('&'); ampersand != std::string::npos; ampersand = tagText.find ('&', ampersand + 1))
+        {
+            const auto reference = std::string_view (tagText).substr (ampersand + 1);
 
-            if (p == end || *p != '=')
-                return malformed ("has an attribute without a value");
+            if (reference.rfind ('#', 0) != 0 && reference.rfind ("amp;", 0) != 0 && reference.rfind ("lt;", 0) != 0
+                && reference.rfind ("gt;", 0) != 0 && reference.rfind ("quot;", 0) != 0 && reference.rfind ("apos;", 0) != 0)
+                return refuse ("refers to an entity of its own, which only its document type could define");
+        }
 
-            ++p;
-            skipSpace();
+        return true;
+    }
 
-            if (p == end || (*p != '"' && *p != '\''))
-                return malformed ("has an attribute value without quotes");
+    /** Hands the element its children, in document order, in time linear in their number. */
+    void closeElement()
+    {
+        if (! addPendingText())
+            return;
 
-            const auto quote = *p++;
-            std::string value;
+        auto& element = open.back();
 
-            while (p < end && *p != quote)
-            {
-                if (*p == '<')
-                    return malformed ("has a '<' inside an attribute value");
+        for (auto child = element.children.rbegin(); child != element.children.rend(); ++child)
+            element.element->prependChildElement (child->release());
 
-                if (*p == '&')
-                {
-                    if (! readReference (value))
-                        return false;
-                }
-                else
-                {
-                    value += *p++;
-                }
-            }
+        auto finished = std::move (element.element);
+        open.pop_back();
 
-            if (p == end)
-                return malformed ("has an unterminated attribute value");
+        if (open.empty())
+            root = std::move (finished);
+        else
+            open.back().children.push_back (std::move (finished));
+    }
 
-            ++p;
+    /** The text read since the last tag; as JUCE's reader does, a text of white space alone
+        is left out (expat has already made every line end a "\n"). */
+    bool addPendingText()
+    {
+        const auto hasContent = text.find_first_not_of (" \t\r\n") != std::string::npos;
 
+        if (hasContent && ! open.empty())
+        {
             if (! countNode())
                 return false;
 
-            element.element->setAttribute (toString (name), toString (value));
-        }
-    }
-
-    bool readEndTag (std::string_view expectedName)
-    {
-        p += 2;
-        const auto* start = p;
-
-        while (p < end && isNameChar (*p))
-            ++p;
-
-        const auto name = std::string_view (start, (size_t) (p - start));
-        skipSpace();
-
-        if (p == end || *p != '>' || name != expectedName)
-            return false;
-
-        ++p;
-        return true;
-    }
-
-    /** Text between elements; as JUCE's parser does, a line end "\r\n" becomes "\n" and a
-        text of white space alone is left out. */
-    bool readText (OpenElement& parent)
-    {
-        std::string text;
-        bool hasContent = false;
-
-        while (p < end && *p != '<')
-        {
-            if (*p == '&')
-            {
-                if (! readReference (text))
-                    return false;
-
-                hasContent = true;
-                continue;
-            }
-
-            const auto c = *p++;
-
-            if (c == '\r')
-            {
-                if (p == end || *p != '\n')
-                    text += '\n';
-
-                continue;
-            }
-
-            hasContent = hasContent || ! isSpace (c);
-            text += c;
+            open.back().children.emplace_back (juce::XmlElement::createTextElement (juce::String::fromUTF8 (text.data(), (int) text.size())));
         }
 
-        if (hasContent)
-            return addText (parent, text);
-
-        return true;
-    }
-
-    bool readCharacterData (std::vector<OpenElement>& open)
-    {
-        if (open.empty())
-            return malformed ("has character data outside its document element");
-
-        p += 9;
-        const auto* start = p;
-
-        if (! skipPast ("]]>"))
-            return malformed ("has unterminated character data");
-
-        return addText (open.back(), std::string (start, (size_t) (p - 3 - start)));
-    }
-
-    bool addText (OpenElement& parent, const std::string& text)
-    {
-        if (! countNode())
-            return false;
-
-        parent.children.push_back (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (toString (text))));
-        return true;
-    }
-
-    /** Only the five predefined entities and character references are known: any other
-        reference would need a definition from a document type, which is never loaded. */
-    bool readReference (std::string& out)
-    {
-        constexpr size_t longestReference = 12;
-        const auto rest = std::string_view (p + 1, (size_t) juce::jmin ((std::ptrdiff_t) longestReference, end - p - 1));
-        const auto semicolon = rest.find (';');
-
-        if (semicolon == std::string_view::npos || semicolon == 0)
-            return malformed ("has an '&' that starts no reference");
-
-        const auto name = juce::String::fromUTF8 (rest.data(), (int) semicolon);
-        p += semicolon + 2;
-
-        const std::pair<const char*, char> predefined[] = { { "amp", '&' }, { "quot", '"' }, { "apos", '\'' }, { "lt", '<' }, { "gt", '>' } };
-
-        for (const auto& [entity, character] : predefined)
-        {
-            if (name.equalsIgnoreCase (entity))
-            {
-                out += character;
-                return true;
-            }
-        }
-
-        if (! name.startsWithChar ('#'))
-            return refuse ("refers to an entity of its own, \"" + name + "\"");
-
-        const auto isHex = name[1] == 'x' || name[1] == 'X';
-        const auto digits = name.substring (isHex ? 2 : 1);
-
-        if (digits.isEmpty() || ! digits.containsOnly (isHex ? "0123456789abcdefABCDEF" : "0123456789"))
-            return malformed ("has a character reference that is no number");
-
-        const auto code = isHex ? digits.getHexValue64() : digits.getLargeIntValue();
-
-        if (code <= 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return malformed ("refers to a character that does not exist");
-
-        appendUtf8 (out, (juce::juce_wchar) code);
+        text.clear();
         return true;
     }
 
     //==============================================================================
-    const char* p;
-    const char* const end;
+    XML_Parser parser;
+    const char* input = nullptr;
+    bool hasExternalSubset = false;
+    std::vector<OpenElement> open;
+    std::unique_ptr<juce::XmlElement> root;
+    std::string text;
+    std::unordered_set<std::string> names;
+    int nodes = 0;
     Verdict verdict = Verdict::parsed;
     juce::String problem;
-    std::unordered_set<std::string_view> names;
-    int nodes = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (TreeBuilder)
 };
-
-Reading parseBytes (const char* data, size_t size)
-{
-    if (std::memchr (data, 0, size) != nullptr || ! juce::CharPointer_UTF8::isValidString (data, (int) size))
-        return unreadable (Verdict::malformed, "is not UTF-8 text");
-
-    return Parser (data, data + size).parse();
-}
 
 juce::String describeSizeBound (juce::int64 maximumBytes)
 {
@@ -611,7 +361,7 @@ Reading readFile (const juce::File& file, juce::int64 maximumBytes)
     if (reading.isUnreadable() || contents.isEmpty())
         return reading;
 
-    return parseBytes (static_cast<const char*> (contents.getData()), contents.getSize());
+    return TreeBuilder (nullptr).parse (static_cast<const char*> (contents.getData()), contents.getSize());
 }
 
 Reading readText (const juce::String& text, juce::int64 maximumBytes)
@@ -624,7 +374,8 @@ Reading readText (const juce::String& text, juce::int64 maximumBytes)
     if ((juce::int64) size > maximumBytes)
         return unreadable (Verdict::refused, describeSizeBound (maximumBytes));
 
-    return parseBytes (text.toRawUTF8(), size);
+    // A juce::String is UTF-8 whatever its declaration says.
+    return TreeBuilder ("UTF-8").parse (text.toRawUTF8(), size);
 }
 
 int intAttribute (const juce::XmlElement& element, juce::StringRef name, int valueWhenAbsent)

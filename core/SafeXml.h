@@ -7,11 +7,14 @@
 /** The one way the program reads XML that lies in a file anyone could have written: the
     results archive, the settings and the stored layout of the results table.
 
-    Only a regular file is read, and only up to a size bound. The text is parsed without
-    JUCE's parser, so no DTD or external entity is ever opened and nothing recurses per
-    nesting level; parsing is linear in the size of the text. A document nested deeper
-    than no file of ours comes near, one that declares or uses entities of its own, or one
-    that exceeds the other bounds below is refused before anything of it is used.
+    Only a regular file is read, and only up to a size bound. The text is parsed by expat,
+    not by JUCE's parser, with no DTD or external entity ever opened; a file is read as
+    UTF-8 or, with a byte-order mark or a declaration that says so, UTF-16. Whatever is
+    not well-formed XML is malformed: text after the document element, a second one,
+    "]]>" in text, control characters. A document nested deeper than no file of ours
+    comes near, one with a document type that declares anything of its own or that uses
+    entities of its own, or one that exceeds the other bounds below is refused before
+    anything of it is used.
 */
 namespace SafeXml
 {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -69,12 +70,13 @@ bool readFlag (const juce::XmlElement& row, const juce::Identifier& name)
     return SafeXml::intAttribute (row, name, 0) == 1;
 }
 
-/** Narrowed to float without leaving float's range, which would be undefined. */
+/** Narrowed to float; a finite number beyond float's range is held to it, since
+    narrowing it would be undefined, while infinities and NaN stay what they are. */
 float readFloat (const juce::XmlElement& row, const juce::Identifier& name, double valueWhenAbsent)
 {
     const auto value = row.getDoubleAttribute (name, valueWhenAbsent);
     constexpr auto largest = (double) std::numeric_limits<float>::max();
-    return std::isnan (value) ? std::numeric_limits<float>::quiet_NaN() : (float) juce::jlimit (-largest, largest, value);
+    return std::isfinite (value) ? (float) juce::jlimit (-largest, largest, value) : (float) value;
 }
 
 const juce::StringArray knownElementNames { rootTag.toString(), headerTag.toString(), rowsTag.toString(), rowTag.toString() };
@@ -113,7 +115,7 @@ bool isForeignDocument (const juce::XmlElement& document)
 }
 
 /** Hands every attribute of a result's row to the visitor, in field order, as the int,
-    double or text that the archive stores. */
+    double, float or text that the archive stores. */
 template <typename Visitor>
 void forEachRowAttribute (const RtlResult& r, Visitor&& visit)
 {
@@ -134,9 +136,9 @@ void forEachRowAttribute (const RtlResult& r, Visitor&& visit)
     visit (Field::coreAudioInputStreamLatency, r.coreAudioInputStreamLatency);
     visit (Field::coreAudioOutputStreamLatency, r.coreAudioOutputStreamLatency);
     visit (Field::latencySamples, r.latencySamples);
-    visit (Field::returnLevelDb, (double) r.returnLevelDb);
-    visit (Field::noiseFloorDb, (double) r.noiseFloorDb);
-    visit (Field::correlationFactor, (double) r.correlationFactor);
+    visit (Field::returnLevelDb, r.returnLevelDb);
+    visit (Field::noiseFloorDb, r.noiseFloorDb);
+    visit (Field::correlationFactor, r.correlationFactor);
     visit (Field::validMeasurement, r.validMeasurement ? 1 : 0);
     visit (Field::deviceRestarted, r.deviceRestarted ? 1 : 0);
     visit (Field::deviceStopped, r.deviceStopped ? 1 : 0);
@@ -156,7 +158,16 @@ std::unique_ptr<juce::XmlElement> LogTableData::createXmlForResult (const RtlRes
 {
     auto row = std::make_unique<juce::XmlElement> (rowTag);
     forEachRowAttribute (result, [&row] (const juce::Identifier& name, const auto& value)
-                         { row->setAttribute (name, value); });
+                         {
+                             using Value = std::decay_t<decltype (value)>;
+
+                             // In the archive's own forms, which read back as they were written.
+                             if constexpr (std::is_same_v<Value, double>)
+                                 row->setAttribute (name, ArchiveTextForms::xmlDouble (value));
+                             else if constexpr (std::is_same_v<Value, float>)
+                                 row->setAttribute (name, ArchiveTextForms::xmlFloat (value));
+                             else
+                                 row->setAttribute (name, value); });
     return row;
 }
 
@@ -204,8 +215,8 @@ void LogTableData::loadArchive()
 
     if (reading.root == nullptr)
     {
-        // Whatever the file holds is all the history there is: keep it for the first save.
-        keepAsideAtFirstSave (reading.problem);
+        // Whatever the file holds is all the history there is: keep a copy of it.
+        setUnreadableArchiveAside (reading.problem);
         return;
     }
 
@@ -213,7 +224,7 @@ void LogTableData::loadArchive()
 
     if (isForeignDocument (document))
     {
-        keepAsideAtFirstSave ("is no archive of this program");
+        setUnreadableArchiveAside ("is no archive of this program");
         return;
     }
 
@@ -226,7 +237,7 @@ void LogTableData::loadArchive()
         if (const auto layout = SafeXml::readText (headerState, maximumHeaderStateBytes); layout.verdict == SafeXml::Verdict::refused)
         {
             headerState.clear();
-            keepAsideAtFirstSave ("its table layout " + layout.problem);
+            setUnreadableArchiveAside ("its table layout " + layout.problem);
         }
     }
 
@@ -240,17 +251,20 @@ void LogTableData::loadArchive()
     }
 }
 
-void LogTableData::keepAsideAtFirstSave (const juce::String& problem)
+void LogTableData::setUnreadableArchiveAside (const juce::String& problem)
 {
-    unreadableArchivePending = problem.isNotEmpty();
+    if (problem.isEmpty())
+        return;
+
     unreadableArchiveProblem = problem;
+    unreadableArchivePending = ! keepUnreadableArchiveAside (archiveFile, juce::Time::getCurrentTime(), problem, &unreadableArchiveCopy);
 }
 
 juce::Result LogTableData::saveArchive()
 {
     if (unreadableArchivePending)
     {
-        if (! keepUnreadableArchiveAside (archiveFile, juce::Time::getCurrentTime(), unreadableArchiveProblem))
+        if (! keepUnreadableArchiveAside (archiveFile, juce::Time::getCurrentTime(), unreadableArchiveProblem, &unreadableArchiveCopy))
             return finishSave (juce::Result::fail ("the unreadable archive could not be kept aside"));
 
         unreadableArchivePending = false;

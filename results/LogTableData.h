@@ -87,6 +87,12 @@ public:
 
     const juce::File& getArchiveFile() const noexcept { return archiveFile; }
 
+    /** The copy of an archive that could not be read, which loading kept aside before
+        the first save replaces the archive; a File() when there was none. */
+    const juce::File& getUnreadableArchiveCopy() const noexcept { return unreadableArchiveCopy; }
+    /** Why the archive kept aside could not be read. */
+    const juce::String& getUnreadableArchiveProblem() const noexcept { return unreadableArchiveProblem; }
+
     /** The archive's "ROW" element of a result. */
     static std::unique_ptr<juce::XmlElement> createXmlForResult (const RtlResult& result);
 
@@ -122,7 +128,7 @@ private:
     };
 
     void loadArchive();
-    void keepAsideAtFirstSave (const juce::String& problem);
+    void setUnreadableArchiveAside (const juce::String& problem);
     juce::Result finishSave (const juce::Result& written);
     bool rowExists (int rowIndex) const noexcept { return juce::isPositiveAndBelow (rowIndex, rows.size()); }
 
@@ -132,10 +138,11 @@ private:
     int sortColumnIndex = 0;
     bool sortForwards = true;
 
-    /** Set when the archive held something that could not be read: the first save keeps
-        that file aside before it replaces it. */
+    /** Set when the archive held something that could not be read and no copy of it could
+        be kept aside at load: saves try again, and replace nothing until one is kept. */
     bool unreadableArchivePending = false;
     juce::String unreadableArchiveProblem;
+    juce::File unreadableArchiveCopy;
 
     /** Set while the rows hold changes that the archive lacks because a save failed. */
     bool unsavedChanges = false;

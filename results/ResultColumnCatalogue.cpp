@@ -78,6 +78,10 @@ juce::String validOnly (const RtlResult& result, const juce::String& measuredTex
 
 double latencySeconds (const RtlResult& result) { return (double) result.latencySamples / result.sampleRateHz; }
 
+/** Multiplied before it is divided, so that a latency whose milliseconds are exact (3009
+    samples at 48 kHz are 62.6875 ms) is rounded from its exact value. */
+double latencyMilliseconds (const RtlResult& result) { return (double) result.latencySamples * 1000.0 / result.sampleRateHz; }
+
 //==============================================================================
 // Column kinds. The field is a template argument so that every function stays free of
 // captured state.
@@ -195,7 +199,7 @@ ResultColumn measuredMillisecondsColumn (const ColumnHeading& heading)
     return makeColumn (
         heading,
         [] (const RtlResult* r, bool quoted)
-        { return validOnly (*r, juce::String (latencySeconds (*r) * 1000.0, 3), quoted); },
+        { return validOnly (*r, juce::String (latencyMilliseconds (*r), 3), quoted); },
         [] (const RtlResult* a, const RtlResult* b)
         { return numberLess (latencySeconds (*a), latencySeconds (*b)); });
 }

@@ -42,7 +42,7 @@ bool copyWhole (const juce::File& source, const juce::File& target)
 }
 } // namespace
 
-bool keepUnreadableArchiveAside (const juce::File& archive, juce::Time whenKept, const juce::String& problem)
+bool keepUnreadableArchiveAside (const juce::File& archive, juce::Time whenKept, const juce::String& problem, juce::File* keptAs)
 {
     if (! archive.existsAsFile() || archive.getSize() == 0)
         return true;
@@ -55,6 +55,10 @@ bool keepUnreadableArchiveAside (const juce::File& archive, juce::Time whenKept,
                                   + (problem.isEmpty() ? juce::String() : " (" + problem + ")")
                                   + "; kept it as \""
                                   + copy.getFullPathName() + "\" before writing a new one");
+
+        if (keptAs != nullptr)
+            *keptAs = copy;
+
         return true;
     }
 

@@ -8,10 +8,13 @@
     The copy is named after the archive, says that it was unreadable and when it was kept
     aside, and never replaces an earlier copy. One line goes to the debug log, naming the
     problem when one is given.
-    Returns true when the archive may now be replaced: the copy was made, or there was
-    nothing to keep (the file is gone or empty).
+    Returns true when the archive may now be replaced: the copy was made (and keptAs, when
+    given, names it), or there was nothing to keep (the file is gone or empty).
 */
-bool keepUnreadableArchiveAside (const juce::File& archive, juce::Time whenKept, const juce::String& problem = {});
+bool keepUnreadableArchiveAside (const juce::File& archive,
+                                 juce::Time whenKept,
+                                 const juce::String& problem = {},
+                                 juce::File* keptAs = nullptr);
 
 /** A name beside the file for a copy of it kept aside at that time, which names no
     existing file. */

@@ -106,6 +106,11 @@ void XmlTextWriter::addAttribute (const juce::Identifier& name, double value)
     addAttribute (name, ArchiveTextForms::xmlDouble (value));
 }
 
+void XmlTextWriter::addAttribute (const juce::Identifier& name, float value)
+{
+    addAttribute (name, ArchiveTextForms::xmlFloat (value));
+}
+
 void XmlTextWriter::endElement()
 {
     jassert (! openElements.empty());

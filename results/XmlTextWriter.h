@@ -21,8 +21,10 @@ public:
     void startElement (const juce::Identifier& tagName);
     void addAttribute (const juce::Identifier& name, const juce::String& value);
     void addAttribute (const juce::Identifier& name, int value);
-    /** Written in the form of juce::XmlElement::setAttribute with a double. */
+    /** Written in the archive's form of a double (ArchiveTextForms::xmlDouble). */
     void addAttribute (const juce::Identifier& name, double value);
+    /** Written in the archive's form of a float (ArchiveTextForms::xmlFloat). */
+    void addAttribute (const juce::Identifier& name, float value);
     void endElement();
 
     /** The text so far; complete once the outermost element has ended. */

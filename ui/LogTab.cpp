@@ -3,6 +3,7 @@
 #include "core/AppInfo.h"
 #include "core/DesktopOpener.h"
 #include "core/FileReplacement.h"
+#include "ui/KeptAsideNotice.h"
 #include "ui/TextButtons.h"
 
 namespace
@@ -69,8 +70,11 @@ LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog)
 
     setSize (800, 600);
 
+    if (const auto& kept = tableData.getUnreadableArchiveCopy(); kept != juce::File())
+        showKeptAsideNotice ("The results archive", tableData.getUnreadableArchiveProblem(), kept, "The table shows what could be read of it, which may be nothing; the whole file is still in the kept copy.");
+
     resultsLogger = ClearableFileLogger::createInDataFolder (juce::String (AppInfo::name) + " measurements log.txt");
-    resultsLogger->logMessage (tableData.getCsvHeader());
+    writeToMeasurementsLog (tableData.getCsvHeader());
 }
 
 // The model outlives the tab: it must not tell a tab that is gone.
@@ -108,7 +112,26 @@ void LogTab::addResult (const RtlResult& result)
     table->updateContent();
 
     if (resultsLogger != nullptr)
-        resultsLogger->logMessage (tableData.getCsvRow (result));
+        writeToMeasurementsLog (tableData.getCsvRow (result));
+}
+
+void LogTab::writeToMeasurementsLog (const juce::String& line)
+{
+    const auto written = resultsLogger->appendLine (line);
+
+    if (written.wasOk())
+        return;
+
+    juce::Logger::writeToLog ("Measurements log could not be written, " + written.getErrorMessage());
+
+    if (measurementsLogProblemShown)
+        return;
+
+    measurementsLogProblemShown = true;
+    tellProblem ("Results could not be added to the measurements log",
+                 "The measurements log could not be written, " + written.getErrorMessage()
+                     + ".\n\nThe results are still kept in the table and its archive, and every result tries the log again. "
+                       "This message is shown once.");
 }
 
 void LogTab::copyTableToClipboard()

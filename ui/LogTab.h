@@ -45,7 +45,12 @@ private:
     /** Tells the user, the first time in this run only, that the archive could not be saved. */
     void archiveSaveFailed (const juce::String& reason);
 
+    /** Appends a line to the measurements log; tells the user, the first time in this run
+        only, that it could not be written. */
+    void writeToMeasurementsLog (const juce::String& line);
+
     bool archiveProblemShown = false;
+    bool measurementsLogProblemShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogTab)
 };

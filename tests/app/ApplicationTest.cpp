@@ -143,6 +143,33 @@ TEST (Application, OversizedDebugLogIsCutToItsLastTenMebibytes)
     EXPECT_TRUE (again.getDebugLog().loadFileAsString().startsWith (smallLog + "\r\n" + asteriskLine));
 }
 
+TEST (Application, StartRemovesOnlyTheTemporaryFilesOfItsOwnFiles)
+{
+    AppProcess app (freshHome ("own-leftovers"));
+    const auto folder = app.getDataFolder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    const juce::StringArray leftovers { "Log table data archive_temp1a2b3c4d.xml", "Tamberlo_temp0.settings", "Tamberlo measurements log_tempff.txt", "Tamberlo Results 20241231_2359_tempdeadbeef.csv" };
+    const juce::StringArray usersFiles { "my notes_temp2024.txt", "session_tempa.xml", "Tamberlo Results final_temp1.csv" };
+
+    for (const auto& name : leftovers)
+        folder.getChildFile (name).replaceWithText ("partial");
+
+    for (const auto& name : usersFiles)
+        folder.getChildFile (name).replaceWithText ("the user's");
+
+    ASSERT_TRUE (app.start());
+    ASSERT_TRUE (app.waitForLogLine ("Log started: "));
+    app.requestQuit();
+    ASSERT_EQ (app.waitForExit (exitTimeoutMs), 0);
+
+    for (const auto& name : leftovers)
+        EXPECT_FALSE (folder.getChildFile (name).exists()) << name;
+
+    for (const auto& name : usersFiles)
+        EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), "the user's") << name;
+}
+
 TEST (Application, QuitDuringStartUpNeverCrashesOrHangs)
 {
     for (int round = 0; round < 3; ++round)
@@ -293,6 +320,19 @@ const HostileCase hostileCases[] = {
       [] (const HostileSetup& s)
       { EXPECT_EQ (::mkfifo (s.settings.getFullPathName().toRawUTF8(), 0600), 0); },
       KeptAside::settings,
+      {} },
+    { "two_archives_joined",
+      [] (const HostileSetup& s)
+      {
+          const auto one = archiveText ({}, {}, "<ROW notes=\"first half\"/>");
+          s.archive.replaceWithText (one + one.replace ("first half", "second half"));
+      },
+      KeptAside::archive,
+      {} },
+    { "text_after_the_archive",
+      [] (const HostileSetup& s)
+      { s.archive.replaceWithText (archiveText ({}, {}, "<ROW notes=\"mine\"/>") + "<ROWS><ROW notes=\"dropped\"/></ROWS>"); },
+      KeptAside::archive,
       {} },
     { "foreign_root",
       [] (const HostileSetup& s)

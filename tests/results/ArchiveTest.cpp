@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <iterator>
 #include <limits>
 
 #include <sys/stat.h>
@@ -187,6 +189,105 @@ TEST_F (Archive, EveryFieldSurvivesSaveAndLoad)
     }
 }
 
+TEST_F (Archive, TimesKeepTheirInstantThroughLoadAndSaveNearEveryChangeOfTheClock)
+{
+    const auto utc = [] (int year, int month, int day, int hours, int minutes, int seconds, int millis)
+    {
+        std::tm fields {};
+        fields.tm_year = year - 1900;
+        fields.tm_mon = month - 1;
+        fields.tm_mday = day;
+        fields.tm_hour = hours;
+        fields.tm_min = minutes;
+        fields.tm_sec = seconds;
+        return (juce::int64)::timegm (&fields) * 1000 + millis;
+    };
+
+    // Written with the offsets of New York, Berlin and UTC: both sides of both changes of
+    // 2024 in New York and Berlin, the hour that New York's autumn change repeats, dates
+    // before 1970, and a year past four digits.
+    const std::pair<const char*, juce::int64> rows[] = {
+        { "2024-03-10T01:59:59.999-05:00", utc (2024, 3, 10, 6, 59, 59, 999) },
+        { "2024-03-10T03:00:00.000-04:00", utc (2024, 3, 10, 7, 0, 0, 0) },
+        { "2024-11-03T01:30:00.000-04:00", utc (2024, 11, 3, 5, 30, 0, 0) },
+        { "2024-11-03T01:30:00.000-05:00", utc (2024, 11, 3, 6, 30, 0, 0) },
+        { "2024-03-31T01:59:59.999+01:00", utc (2024, 3, 31, 0, 59, 59, 999) },
+        { "2024-03-31T03:00:00.000+02:00", utc (2024, 3, 31, 1, 0, 0, 0) },
+        { "2024-10-27T02:30:00.000+02:00", utc (2024, 10, 27, 0, 30, 0, 0) },
+        { "2024-10-27T02:30:00.000+01:00", utc (2024, 10, 27, 1, 30, 0, 0) },
+        { "1969-07-20T20:17:40.000Z", utc (1969, 7, 20, 20, 17, 40, 0) },
+        { "1969-12-31T23:59:59.999Z", -1 },
+        { "1901-12-13T20:45:52.000Z", utc (1901, 12, 13, 20, 45, 52, 0) },
+        { "+10000-01-01T00:30:00.000+01:00", utc (9999, 12, 31, 23, 30, 0, 0) },
+    };
+
+    juce::String rowElements;
+
+    for (const auto& [text, instant] : rows)
+        rowElements << "<ROW dateTime=\"" << text << "\" notes=\"" << juce::String (instant) << "\"/>";
+
+    for (const char* zone : { "America/New_York", "Europe/Berlin" })
+    {
+        SCOPED_TRACE (zone);
+        const ScopedTimeZone timeZone (zone);
+        folder.archive().replaceWithText ("<Log_Table_Data_Archive><ROWS>" + rowElements + "</ROWS></Log_Table_Data_Archive>");
+
+        // Loaded, saved and loaded again, twice over: the second save rewrites what the first wrote.
+        for (int round = 0; round < 2; ++round)
+        {
+            LogTableData data (folder.archive());
+            ASSERT_EQ (data.getNumRows(), (int) std::size (rows));
+            data.saveArchive();
+        }
+
+        const LogTableData loaded (folder.archive());
+        ASSERT_EQ (loaded.getNumRows(), (int) std::size (rows));
+
+        for (int i = 0; i < loaded.getNumRows(); ++i)
+            EXPECT_EQ (loaded.getRows()[i]->dateTime.toMilliseconds(), rows[i].second) << rows[i].first;
+
+        EXPECT_TRUE (keptCopies().isEmpty());
+    }
+}
+
+TEST_F (Archive, NumbersReadBackAsTheyWereWritten)
+{
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+    const std::pair<float, double> values[] = {
+        { std::numeric_limits<float>::infinity(), std::numeric_limits<double>::max() },
+        { -std::numeric_limits<float>::infinity(), infinity },
+        { std::numeric_limits<float>::max(), -infinity },
+        { std::numeric_limits<float>::denorm_min(), std::numeric_limits<double>::min() },
+        { -6.2f, 44100.123456789 },
+        { 1.0e-30f, 0.1 + 0.2 },
+    };
+
+    {
+        LogTableData data (folder.archive());
+
+        for (int i = 0; i < (int) std::size (values); ++i)
+        {
+            RtlResult r;
+            r.dateTime = juce::Time (1000 * (i + 1)); // in the order of the list once sorted
+            r.returnLevelDb = r.noiseFloorDb = r.correlationFactor = values[i].first;
+            r.sampleRateHz = values[i].second;
+            data.addResult (r);
+        }
+    }
+
+    const LogTableData loaded (folder.archive());
+    ASSERT_EQ (loaded.getNumRows(), (int) std::size (values));
+
+    for (int i = 0; i < loaded.getNumRows(); ++i)
+    {
+        const auto& back = *loaded.getRows()[i];
+        EXPECT_EQ (back.correlationFactor, values[i].first) << i;
+        EXPECT_EQ (back.returnLevelDb, values[i].first) << i;
+        EXPECT_EQ (back.noiseFloorDb, values[i].first) << i;
+        EXPECT_EQ (back.sampleRateHz, values[i].second) << i;
+    }
+}
+
 TEST_F (Archive, AbsentAttributesTakeTheArchiveDefaults)
 {
     const auto r = loadSingleRow ("<ROW/>");
@@ -278,6 +379,14 @@ TEST_F (Archive, UnreadableFileIsKeptAsideBeforeTheFirstSaveReplacesIt)
         "  <TABLE_HEADER state=\"\"/>\r\n  <ROWS>\r\n    <ROW notes=\"precious\"!>\r\n  </ROWS>\r\n"
         "</Log_Table_Data_Archive>\r\n",
         "Date/Time, Type, Device",
+        // Two archives joined, as two copies of a file concatenated or a sync conflict make.
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Log_Table_Data_Archive>\r\n  <ROWS>\r\n    <ROW notes=\"first\"/>\r\n"
+        "  </ROWS>\r\n</Log_Table_Data_Archive>\r\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Log_Table_Data_Archive>\r\n"
+        "  <ROWS>\r\n    <ROW notes=\"second\"/>\r\n  </ROWS>\r\n</Log_Table_Data_Archive>\r\n",
+        "<Log_Table_Data_Archive><ROWS><ROW notes=\"first\"/></ROWS></Log_Table_Data_Archive><ROWS><ROW notes=\"second\"/></ROWS>",
+        "<Log_Table_Data_Archive><ROWS><ROW notes=\"first\"/></ROWS></Log_Table_Data_Archive>trailing text",
+        "<Log_Table_Data_Archive><ROWS><ROW notes=\"first\"/></ROWS>]]></Log_Table_Data_Archive>",
+        "<Log_Table_Data_Archive><ROWS><ROW notes=\"bell \x07\"/></ROWS></Log_Table_Data_Archive>",
     };
 
     for (const auto& damaged : unreadable)
@@ -294,6 +403,7 @@ TEST_F (Archive, UnreadableFileIsKeptAsideBeforeTheFirstSaveReplacesIt)
         const auto copies = keptCopies();
         ASSERT_EQ (copies.size(), 1);
         EXPECT_EQ (copies[0].loadFileAsString(), damaged);
+        EXPECT_EQ (data->getUnreadableArchiveCopy(), copies[0]);
         EXPECT_TRUE (copies[0].getFileName().startsWith ("Log table data archive - unreadable, kept "));
         EXPECT_TRUE (copies[0].hasFileExtension (".xml"));
 
@@ -306,6 +416,31 @@ TEST_F (Archive, UnreadableFileIsKeptAsideBeforeTheFirstSaveReplacesIt)
         EXPECT_EQ (keptCopies().size(), 1) << "only the first save keeps a copy";
         EXPECT_TRUE (copies[0].deleteFile());
     }
+}
+
+TEST_F (Archive, AnArchiveInUtf16WithAByteOrderMarkLoadsAndIsRewrittenInUtf8)
+{
+    const auto text = juce::String::fromUTF8 ("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<Log_Table_Data_Archive><ROWS>"
+                                              "<ROW notes=\"caf\xc3\xa9 &#000000000065;\" latencySamples=\"441\"/></ROWS></Log_Table_Data_Archive>\r\n");
+    juce::MemoryOutputStream utf16;
+    utf16.writeShort ((short) 0xfeff);
+
+    for (auto c : text)
+        utf16.writeShort ((short) c);
+
+    ASSERT_TRUE (folder.archive().replaceWithData (utf16.getData(), utf16.getDataSize()));
+
+    const LogCapture log;
+    LogTableData data (folder.archive());
+    ASSERT_EQ (data.getNumRows(), 1);
+    EXPECT_EQ (data.getRows()[0]->notes, juce::String::fromUTF8 ("caf\xc3\xa9 A"));
+    EXPECT_EQ (data.getRows()[0]->latencySamples, 441);
+
+    data.saveArchive();
+    EXPECT_TRUE (folder.archive().loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_EQ (LogTableData (folder.archive()).getRows()[0]->notes, juce::String::fromUTF8 ("caf\xc3\xa9 A"));
+    EXPECT_TRUE (keptCopies().isEmpty());
+    EXPECT_TRUE (log.getLines().isEmpty());
 }
 
 TEST_F (Archive, KeptCopiesNeverReplaceEarlierOnes)
@@ -362,9 +497,12 @@ TEST_F (Archive, AnArchiveThatCannotBeKeptAsideIsNotReplaced)
     ASSERT_EQ (::chmod (folder.archive().getFullPathName().toRawUTF8(), 0644), 0);
     EXPECT_EQ (folder.archive().loadFileAsString(), "history");
     EXPECT_TRUE (keptCopies().isEmpty());
-    // Why the copy failed, then that the save did not happen.
-    ASSERT_EQ (log.getLines().size(), 2);
-    EXPECT_TRUE (log.getLines()[1].startsWith ("Results archive could not be saved"));
+    EXPECT_EQ (data.getUnreadableArchiveCopy(), juce::File());
+    // Why the copy failed at load and again at the save, then that the save did not happen.
+    ASSERT_EQ (log.getLines().size(), 3);
+    EXPECT_TRUE (log.getLines()[0].contains ("nor copied"));
+    EXPECT_TRUE (log.getLines()[1].contains ("nor copied"));
+    EXPECT_TRUE (log.getLines()[2].startsWith ("Results archive could not be saved"));
 }
 
 TEST_F (Archive, ForeignAndRefusedDocumentsGiveAnEmptyLogAndAreKeptAside)

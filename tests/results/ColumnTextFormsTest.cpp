@@ -159,6 +159,9 @@ TEST_F (ColumnTextForms, MeasuredLatencyOnlyWhenValid)
         { 1, 44100.0, true, "1", "0.023" },
         { 2, 48000.0, true, "2", "0.042" },
         { 123456, 48000.0, true, "123456", "2572.000" },
+        // Exact halves of a thousandth, which dividing first would push below the half.
+        { 3009, 48000.0, true, "3009", "62.688" },
+        { 12021, 48000.0, true, "12021", "250.438" },
         { 240, 48000.0, false, "N/A", "N/A" },
         { -1, 0.0, false, "N/A", "N/A" },
     };
@@ -175,6 +178,37 @@ TEST_F (ColumnTextForms, MeasuredLatencyOnlyWhenValid)
             const bool isNumber = juce::String (expected) != "N/A";
             EXPECT_EQ (text (id, r), expected);
             EXPECT_EQ (text (id, r, true), isNumber ? juce::String (expected) : "\"N/A\"");
+        }
+    }
+}
+
+TEST_F (ColumnTextForms, MillisecondsAreTheExactQuotientRoundedToThousandths)
+{
+    // latency x 1000 / rate, worked out in integers: the nearest thousandth, a half going
+    // to the even neighbour as the three-decimal form rounds an exact half.
+    const auto exactMilliseconds = [] (juce::int64 samples, juce::int64 rate)
+    {
+        const auto numerator = samples * 1000000;
+        auto thousandths = numerator / rate;
+        const auto twiceRemainder = 2 * (numerator % rate);
+
+        if (twiceRemainder > rate || (twiceRemainder == rate && thousandths % 2 == 1))
+            ++thousandths;
+
+        return juce::String (thousandths / 1000) + "." + juce::String (thousandths % 1000).paddedLeft ('0', 3);
+    };
+
+    RtlResult r;
+    r.validMeasurement = true;
+
+    for (const juce::int64 rate : { 44100, 48000, 96000, 192000 })
+    {
+        r.sampleRateHz = (double) rate;
+
+        for (int samples = 1; samples <= 100000; ++samples)
+        {
+            r.latencySamples = samples;
+            ASSERT_EQ (text (19, r), exactMilliseconds (samples, rate)) << samples << " samples at " << rate << " Hz";
         }
     }
 }

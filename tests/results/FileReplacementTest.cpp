@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 void makeLink (const juce::String& linkTarget, const juce::File& link)
@@ -35,6 +37,28 @@ TEST (FileReplacement, ArchiveThatIsASymbolicLinkIsWrittenThroughAndStaysALink)
     EXPECT_TRUE (target.loadFileAsString().contains ("latencySamples=\"441\""));
     EXPECT_EQ (LogTableData (folder.archive()).getNumRows(), 1);
     EXPECT_EQ (synced.findChildFiles (juce::File::findFiles, false).size(), 1);
+}
+
+TEST (FileReplacement, AReplacedFileKeepsItsPermissions)
+{
+    ScratchFolder folder;
+
+    for (const mode_t mode : { 0600, 0640, 0604, 0660 })
+    {
+        folder.archive().replaceWithText ("");
+        ASSERT_EQ (::chmod (folder.archive().getFullPathName().toRawUTF8(), mode), 0);
+
+        LogTableData data (folder.archive());
+        data.addResult (makeFullResult());
+        data.addResult (makeFullResult());
+
+        struct stat status
+        {
+        };
+        ASSERT_EQ (::stat (folder.archive().getFullPathName().toRawUTF8(), &status), 0);
+        EXPECT_EQ (status.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ (LogTableData (folder.archive()).getNumRows(), 2);
+    }
 }
 
 TEST (FileReplacement, TextIsWrittenWithCrLfLineEnds)
@@ -78,7 +102,8 @@ TEST (FileReplacement, RemovingLeftoversTakesOnlyTemporaryFiles)
 {
     ScratchFolder folder;
     const juce::StringArray leftovers { "Log table data archive_temp1a2b3c4d.xml", "Tamberlo Results 20250101_1200_temp7f.csv" };
-    const juce::StringArray keepers { "Log table data archive.xml", "notes_template.xml", "Tamberlo application log.txt" };
+    // The user's own files, whatever they are named, and a name near but not ours.
+    const juce::StringArray keepers { "Log table data archive.xml", "notes_template.xml", "Tamberlo application log.txt", "my notes_temp2024.txt", "session_tempa.xml", "Tamberlo Results mine_temp7f.csv" };
 
     for (const auto& name : leftovers)
         folder.file (name).replaceWithText ("partial");
@@ -86,7 +111,7 @@ TEST (FileReplacement, RemovingLeftoversTakesOnlyTemporaryFiles)
     for (const auto& name : keepers)
         folder.file (name).replaceWithText ("whole");
 
-    FileReplacement::removeLeftoverTemporaryFiles (folder.file ({}));
+    FileReplacement::removeLeftoverTemporaryFiles (folder.file ({}), { "Log table data archive.xml", "Tamberlo Results ????????_????.csv" });
 
     for (const auto& name : leftovers)
         EXPECT_FALSE (folder.file (name).exists()) << name;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <sys/stat.h>
 
 namespace
@@ -73,6 +75,17 @@ TEST (SafeXml, JudgesEachTextBeforeUsingAnyOfIt)
         { "a reference to character 0", "<a v=\"&#0;\"/>", Verdict::malformed },
         { "a name that is not valid", "<1a/>", Verdict::malformed },
         { "text that is not XML", "Date/Time, Type, Device", Verdict::malformed },
+        { "text after the document element", "<a/>tail", Verdict::malformed },
+        { "a second document element", "<a/><b/>", Verdict::malformed },
+        { "two documents joined", "<?xml version=\"1.0\"?><a><r/></a>\r\n<?xml version=\"1.0\"?><a><r/></a>", Verdict::malformed },
+        { "\"]]>\" in text", "<a>x]]>y</a>", Verdict::malformed },
+        { "a control character in text", "<a>\x01</a>", Verdict::malformed },
+        { "a control character in an attribute", "<a v=\"\x1b\"/>", Verdict::malformed },
+        { "a predefined entity in capitals", "<a v=\"&GT;\"/>", Verdict::refused },
+        { "an empty internal subset", "<!DOCTYPE a []><a/>", Verdict::refused },
+        { "an internal subset of a comment", "<!DOCTYPE a [<!-- nothing -->]><a/>", Verdict::refused },
+        { "character references with leading zeros", "<a v=\"&#000000000065;&#x0000042;\"/>", Verdict::parsed },
+        { "white space and comments around the document", "\r\n<!-- before --><a/><!-- after -->\r\n", Verdict::parsed },
     };
 
     for (const auto& c : cases)
@@ -105,10 +118,18 @@ TEST (SafeXml, ReadsWhatJucesWriterWritesAsJucesReaderDoes)
 
 TEST (SafeXml, DecodesThePredefinedEntitiesAndCharacterReferences)
 {
-    const auto reading = SafeXml::readText (juce::String::fromUTF8 ("\xEF\xBB\xBF<a v=\"&lt;&GT;&amp;&quot;&apos;&#65;&#x42;&#xe9;\">x&#13;&#10;y\r\nz\rw<![CDATA[<&>]]></a>"), 1024);
+    const auto reading = SafeXml::readText (juce::String::fromUTF8 ("\xEF\xBB\xBF<a v=\"&lt;&gt;&amp;&quot;&apos;&#65;&#x42;&#xe9;\">x&#13;&#10;y\r\nz\rw<![CDATA[<&>]]></a>"), 1024);
     ASSERT_NE (reading.root, nullptr) << reading.problem;
     EXPECT_EQ (reading.root->getStringAttribute ("v"), juce::String::fromUTF8 ("<>&\"'AB\xc3\xa9"));
     EXPECT_EQ (reading.root->getAllSubText(), "x\r\ny\nz\nw<&>");
+}
+
+TEST (SafeXml, LeadingZerosOfACharacterReferenceChangeNothing)
+{
+    const auto reading = SafeXml::readText ("<a v=\"&#000000000065;&#x0000042;\">&#0000067;</a>", 1024);
+    ASSERT_NE (reading.root, nullptr) << reading.problem;
+    EXPECT_EQ (reading.root->getStringAttribute ("v"), "AB");
+    EXPECT_EQ (reading.root->getAllSubText(), "C");
 }
 
 TEST (SafeXml, ReadsOnlyRegularFilesWithinTheBound)
@@ -130,6 +151,27 @@ TEST (SafeXml, ReadsOnlyRegularFilesWithinTheBound)
 
     folder.file ("latin1.xml").replaceWithData ("<a v=\"\xe9\"/>", 10);
     EXPECT_EQ (SafeXml::readFile (folder.file ("latin1.xml"), 100).verdict, Verdict::malformed);
+
+    // UTF-16 in either byte order, told by its byte-order mark.
+    for (const bool bigEndian : { false, true })
+    {
+        juce::MemoryOutputStream utf16;
+        utf16.writeShort ((short) 0xfeff);
+
+        for (auto c : juce::String::fromUTF8 ("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a v=\"\xc3\xa9\"/>"))
+            utf16.writeShort ((short) c);
+
+        auto bytes = utf16.getMemoryBlock();
+
+        if (bigEndian)
+            for (size_t i = 0; i + 1 < bytes.getSize(); i += 2)
+                std::swap (static_cast<char*> (bytes.getData())[i], static_cast<char*> (bytes.getData())[i + 1]);
+
+        folder.file ("utf16.xml").replaceWithData (bytes.getData(), bytes.getSize());
+        const auto reading = SafeXml::readFile (folder.file ("utf16.xml"), 1000);
+        ASSERT_EQ (reading.verdict, Verdict::parsed) << reading.problem;
+        EXPECT_EQ (reading.root->getStringAttribute ("v"), juce::String::fromUTF8 ("\xc3\xa9"));
+    }
 
     // Opening a FIFO for reading would wait for a writer for ever.
     const auto fifo = folder.file ("fifo.xml");

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 /** A stand-in for xdg-open on PATH that records each argument it gets, one per line. */
@@ -349,4 +352,79 @@ TEST (ResultWarning, OnlyTheFirstProblemByPrecedenceGivesABox)
     EXPECT_EQ (boxes[0].title, "Couldn't reliably detect test signal");
     EXPECT_EQ (boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
     AlertWindows::closeAll();
+}
+
+TEST_F (LogTabTest, AnArchiveKeptAsideIsToldOnceAtStartNamingTheCopy)
+{
+    const auto joined = TestEnvironment::getHome().getChildFile ("joined.xml");
+    const juce::String oneArchive = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Log_Table_Data_Archive>\r\n  <ROWS>\r\n"
+                                    "    <ROW notes=\"kept\"/>\r\n  </ROWS>\r\n</Log_Table_Data_Archive>\r\n";
+    joined.replaceWithText (oneArchive + oneArchive);
+
+    LogTableData joinedModel (joined);
+    LogTab tab (joinedModel, nullptr);
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the box telling of the kept copy", []
+                                             { return ! AlertWindows::findOpen().empty(); }));
+    ASSERT_TRUE (TestEnvironment::runPostedMessages());
+
+    const auto boxes = AlertWindows::findOpen();
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_EQ (boxes[0].title, "The results archive could not be read");
+    EXPECT_EQ (boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
+    const auto kept = joinedModel.getUnreadableArchiveCopy();
+    ASSERT_TRUE (kept.existsAsFile());
+    EXPECT_EQ (kept.loadFileAsString(), oneArchive + oneArchive);
+    EXPECT_TRUE (boxes[0].message.contains (kept.getFullPathName())) << boxes[0].message;
+    EXPECT_TRUE (boxes[0].message.contains ("not well-formed")) << boxes[0].message;
+    AlertWindows::closeAll();
+
+    // A readable archive says nothing.
+    LogTab quiet (model, nullptr);
+    ASSERT_TRUE (TestEnvironment::runPostedMessages());
+    EXPECT_TRUE (AlertWindows::findOpen().empty());
+}
+
+TEST_F (LogTabTest, AnOversizedMeasurementsLogBehindALinkIsCutThroughTheLinkKeepingItsPermissions)
+{
+    constexpr juce::int64 limit = 10485760;
+    const auto elsewhere = TestEnvironment::getHome().getChildFile ("synced");
+    ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+    const auto target = elsewhere.getChildFile ("measurements.txt");
+    const auto link = AppInfo::dataFolder().getChildFile ("Tamberlo measurements log.txt");
+    ASSERT_TRUE (AppInfo::dataFolder().createDirectory().wasOk());
+
+    // 64-byte lines past the limit, so that the cut falls on a line end.
+    juce::MemoryOutputStream content;
+    for (int i = 0; content.getDataSize() < (size_t) (limit + 1024 * 1024); ++i)
+        content << juce::String (i).paddedLeft ('0', 63) << "\n";
+    content << juce::String::repeatedString ("x", 62) << "\n";
+    const auto original = content.toString();
+    ASSERT_TRUE (target.replaceWithText (original, false, false, "\n"));
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+    const auto modeOf = [] (const juce::File& file)
+    {
+        struct stat status
+        {
+        };
+        return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 ? (int) (status.st_mode & 07777) : -1;
+    };
+
+    {
+        LogTab tab (model, nullptr);
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (modeOf (target), 0600);
+        const auto text = target.loadFileAsString();
+        EXPECT_TRUE (text.startsWith (original.substring ((int) (original.length() - limit))));
+        EXPECT_TRUE (text.contains (tab.tableData.getCsvHeader()));
+        EXPECT_EQ (elsewhere.findChildFiles (juce::File::findFiles, false).size(), 1);
+
+        AlertWindows::Answerer ok (1);
+        tab.clearResultsFile();
+        ASSERT_TRUE (ok.hasAnswered());
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (target.getSize(), 0);
+        EXPECT_EQ (modeOf (target), 0600);
+    }
 }

@@ -1,3 +1,4 @@
+#include "core/AppInfo.h"
 #include "core/DesktopOpener.h"
 #include "support/AlertWindows.h"
 #include "support/LogCapture.h"
@@ -286,3 +287,104 @@ TEST_F (SaveFailureTest, ClearingTheResultsFileTellsWhenItFails)
     logFile.deleteRecursively();
     kept.moveFileTo (logFile);
 }
+
+//==============================================================================
+namespace
+{
+const juce::String measurementsLogTitle { "Results could not be added to the measurements log" };
+const juce::String measurementsLogLine { "Measurements log could not be written" };
+
+/** What stands in the measurements log's place: a folder, a link to a file that a
+    read-only folder cannot take, or a link to a disk that is always full. */
+enum class LogFault
+{
+    directory,
+    readOnlyFolder,
+    fullDisk
+};
+
+struct LogFaultCase
+{
+    const char* name;
+    LogFault fault;
+    /** What the system says; the read-only folder says what its kind of fault says. */
+    const char* reason;
+};
+
+class MeasurementsLogFault : public SaveFailureTest, public testing::WithParamInterface<LogFaultCase>
+{
+};
+
+void PrintTo (const LogFaultCase& c, std::ostream* os) { *os << c.name; }
+} // namespace
+
+TEST_P (MeasurementsLogFault, IsToldOncePerRunLoggedEachTimeAndTriedAgainWhileTheArchiveKeepsEveryResult)
+{
+    const auto& c = GetParam();
+    const auto logFile = AppInfo::dataFolder().getChildFile ("Tamberlo measurements log.txt");
+    ASSERT_TRUE (AppInfo::dataFolder().createDirectory().wasOk());
+    SaveFault readOnly (SaveFault::Kind::readOnlyFolder);
+
+    switch (c.fault)
+    {
+        case LogFault::directory:
+            ASSERT_TRUE (logFile.createDirectory().wasOk());
+            break;
+        case LogFault::readOnlyFolder:
+            if (const auto why = readOnly.whyUnavailable(); why.isNotEmpty())
+                GTEST_SKIP() << why;
+
+            ASSERT_EQ (::symlink (readOnly.archive().getSiblingFile ("log.txt").getFullPathName().toRawUTF8(), logFile.getFullPathName().toRawUTF8()), 0);
+            readOnly.apply();
+            break;
+        case LogFault::fullDisk:
+            ASSERT_EQ (::symlink ("/dev/full", logFile.getFullPathName().toRawUTF8()), 0);
+            break;
+    }
+
+    const auto archive = TestEnvironment::getHome().getChildFile ("log-fault-archive.xml");
+    const LogCapture log;
+    {
+        ProgramRun run (archive);
+        auto& tab = run.tab;
+
+        // The header at start failed already; each result tries again.
+        tab.addResult (TestRecord (100 * 1000).device ("loop").validMeasurement().latency (100));
+        tab.addResult (TestRecord (200 * 1000).device ("loop").validMeasurement().latency (200));
+
+        const auto failures = log.getLinesStartingWith (measurementsLogLine);
+        ASSERT_EQ (failures.size(), 3);
+        const auto reasons = c.fault == LogFault::readOnlyFolder ? readOnly.expectedReasons() : juce::StringArray (c.reason);
+        EXPECT_TRUE (containsAny (failures[0], reasons)) << failures[0];
+        EXPECT_TRUE (failures[0].contains (logFile.getFileName())) << failures[0];
+
+        ASSERT_TRUE (waitForBox (measurementsLogTitle));
+        ASSERT_TRUE (TestEnvironment::runPostedMessages());
+        EXPECT_EQ (countBoxes (measurementsLogTitle), 1);
+        EXPECT_TRUE (containsAny (messageOfBox (measurementsLogTitle), reasons)) << messageOfBox (measurementsLogTitle);
+        EXPECT_EQ (countBoxes (saveFailureTitle), 0);
+
+        // Once the cause is gone, the next result's line is there.
+        readOnly.remove();
+
+        if (c.fault != LogFault::readOnlyFolder)
+        {
+            ASSERT_TRUE (logFile.deleteRecursively());
+        }
+
+        const RtlResult third = TestRecord (300 * 1000).device ("loop").validMeasurement().latency (300);
+        tab.addResult (third);
+        EXPECT_EQ (log.getLinesStartingWith (measurementsLogLine).size(), 3);
+        EXPECT_TRUE (logFile.loadFileAsString().contains (tab.tableData.getCsvRow (third) + "\r\n"));
+    }
+
+    EXPECT_EQ (latenciesIn (archive), juce::Array<int> ({ 100, 200, 300 }));
+}
+
+INSTANTIATE_TEST_SUITE_P (Causes,
+                          MeasurementsLogFault,
+                          testing::Values (LogFaultCase { "Directory", LogFault::directory, "Is a directory" },
+                                           LogFaultCase { "ReadOnlyFolder", LogFault::readOnlyFolder, nullptr },
+                                           LogFaultCase { "FullDisk", LogFault::fullDisk, "No space left on device" }),
+                          [] (const auto& causeInfo)
+                          { return std::string (causeInfo.param.name); });
