@@ -191,34 +191,22 @@ TEST_F (Archive, EveryFieldSurvivesSaveAndLoad)
 
 TEST_F (Archive, TimesKeepTheirInstantThroughLoadAndSaveNearEveryChangeOfTheClock)
 {
-    const auto utc = [] (int year, int month, int day, int hours, int minutes, int seconds, int millis)
-    {
-        std::tm fields {};
-        fields.tm_year = year - 1900;
-        fields.tm_mon = month - 1;
-        fields.tm_mday = day;
-        fields.tm_hour = hours;
-        fields.tm_min = minutes;
-        fields.tm_sec = seconds;
-        return (juce::int64)::timegm (&fields) * 1000 + millis;
-    };
-
     // Written with the offsets of New York, Berlin and UTC: both sides of both changes of
     // 2024 in New York and Berlin, the hour that New York's autumn change repeats, dates
     // before 1970, and a year past four digits.
     const std::pair<const char*, juce::int64> rows[] = {
-        { "2024-03-10T01:59:59.999-05:00", utc (2024, 3, 10, 6, 59, 59, 999) },
-        { "2024-03-10T03:00:00.000-04:00", utc (2024, 3, 10, 7, 0, 0, 0) },
-        { "2024-11-03T01:30:00.000-04:00", utc (2024, 11, 3, 5, 30, 0, 0) },
-        { "2024-11-03T01:30:00.000-05:00", utc (2024, 11, 3, 6, 30, 0, 0) },
-        { "2024-03-31T01:59:59.999+01:00", utc (2024, 3, 31, 0, 59, 59, 999) },
-        { "2024-03-31T03:00:00.000+02:00", utc (2024, 3, 31, 1, 0, 0, 0) },
-        { "2024-10-27T02:30:00.000+02:00", utc (2024, 10, 27, 0, 30, 0, 0) },
-        { "2024-10-27T02:30:00.000+01:00", utc (2024, 10, 27, 1, 30, 0, 0) },
-        { "1969-07-20T20:17:40.000Z", utc (1969, 7, 20, 20, 17, 40, 0) },
+        { "2024-03-10T01:59:59.999-05:00", utcMillis (2024, 3, 10, 6, 59, 59, 999) },
+        { "2024-03-10T03:00:00.000-04:00", utcMillis (2024, 3, 10, 7, 0, 0, 0) },
+        { "2024-11-03T01:30:00.000-04:00", utcMillis (2024, 11, 3, 5, 30, 0, 0) },
+        { "2024-11-03T01:30:00.000-05:00", utcMillis (2024, 11, 3, 6, 30, 0, 0) },
+        { "2024-03-31T01:59:59.999+01:00", utcMillis (2024, 3, 31, 0, 59, 59, 999) },
+        { "2024-03-31T03:00:00.000+02:00", utcMillis (2024, 3, 31, 1, 0, 0, 0) },
+        { "2024-10-27T02:30:00.000+02:00", utcMillis (2024, 10, 27, 0, 30, 0, 0) },
+        { "2024-10-27T02:30:00.000+01:00", utcMillis (2024, 10, 27, 1, 30, 0, 0) },
+        { "1969-07-20T20:17:40.000Z", utcMillis (1969, 7, 20, 20, 17, 40, 0) },
         { "1969-12-31T23:59:59.999Z", -1 },
-        { "1901-12-13T20:45:52.000Z", utc (1901, 12, 13, 20, 45, 52, 0) },
-        { "+10000-01-01T00:30:00.000+01:00", utc (9999, 12, 31, 23, 30, 0, 0) },
+        { "1901-12-13T20:45:52.000Z", utcMillis (1901, 12, 13, 20, 45, 52, 0) },
+        { "+10000-01-01T00:30:00.000+01:00", utcMillis (9999, 12, 31, 23, 30, 0, 0) },
     };
 
     juce::String rowElements;

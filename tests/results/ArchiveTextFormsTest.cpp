@@ -9,19 +9,6 @@
 
 namespace
 {
-/** The C library's own reckoning of a UTC time, which reaches every year. */
-juce::int64 utcMillis (int year, int month, int day, int hours, int minutes, int seconds, int millis)
-{
-    std::tm fields {};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hours;
-    fields.tm_min = minutes;
-    fields.tm_sec = seconds;
-    return (juce::int64)::timegm (&fields) * 1000 + millis;
-}
-
 struct ZonedCase
 {
     const char* zone;

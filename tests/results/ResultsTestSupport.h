@@ -41,6 +41,20 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ScopedTimeZone)
 };
 
+/** The C library's own reckoning of a UTC time, which reaches every year: milliseconds
+    since 1970 for the given UTC fields. */
+inline juce::int64 utcMillis (int year, int month, int day, int hours, int minutes, int seconds, int millis)
+{
+    std::tm fields {};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hours;
+    fields.tm_min = minutes;
+    fields.tm_sec = seconds;
+    return (juce::int64)::timegm (&fields) * 1000 + millis;
+}
+
 /** A fresh folder inside the test program's temporary home, removed afterwards. */
 class ScratchFolder final
 {
