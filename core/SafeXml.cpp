@@ -51,7 +51,10 @@ void appendUtf8 (std::string& out, juce::juce_wchar c)
 class Parser
 {
 public:
-    Parser (const char* begin, const char* endOfText) : p (begin), end (endOfText) {}
+    Parser (const char* begin, const char* endOfText)
+        : p (begin), end (endOfText), nodeBound (juce::jmax (minimumNodeBound, (juce::int64) (endOfText - begin) / minimumBytesPerNode))
+    {
+    }
 
     Reading parse()
     {
@@ -141,7 +144,7 @@ private:
 
     bool countNode()
     {
-        return ++nodes <= maximumNodes || refuse ("holds more than " + juce::String (maximumNodes) + " elements, attributes and texts");
+        return ++nodes <= nodeBound || refuse ("holds more than " + juce::String (nodeBound) + " elements, attributes and texts");
     }
 
     //==============================================================================
@@ -533,7 +536,8 @@ private:
     Verdict verdict = Verdict::parsed;
     juce::String problem;
     std::unordered_set<std::string_view> names;
-    int nodes = 0;
+    const juce::int64 nodeBound;
+    juce::int64 nodes = 0;
 };
 
 Reading parseBytes (const char* data, size_t size)
@@ -569,12 +573,21 @@ Reading readRegularFile (const juce::File& file, juce::int64 maximumBytes, juce:
         reading = unreadable (Verdict::refused, describeSizeBound (maximumBytes));
     else
     {
-        // The file may grow while it is read: one byte past the bound is enough to know.
-        contents.setSize ((size_t) maximumBytes + 1);
+        // Room for what the file holds now and a byte more: a file that grows while it is
+        // read is followed up to the bound, one beyond it is refused.
+        contents.setSize ((size_t) status.st_size + 1);
         size_t total = 0;
 
         for (;;)
         {
+            if (total == contents.getSize())
+            {
+                if ((juce::int64) total > maximumBytes)
+                    break;
+
+                contents.setSize ((size_t) juce::jmin ((juce::int64) total * 2, maximumBytes) + 1);
+            }
+
             const auto got = ::read (descriptor, static_cast<char*> (contents.getData()) + total, contents.getSize() - total);
 
             if (got < 0 && errno == EINTR)
@@ -586,13 +599,13 @@ Reading readRegularFile (const juce::File& file, juce::int64 maximumBytes, juce:
                 break;
             }
 
-            total += (size_t) got;
-
-            if (got == 0 || total == contents.getSize())
+            if (got == 0)
                 break;
+
+            total += (size_t) got;
         }
 
-        if (total > (size_t) maximumBytes)
+        if ((juce::int64) total > maximumBytes)
             reading = unreadable (Verdict::refused, describeSizeBound (maximumBytes));
 
         contents.setSize (total);

@@ -198,99 +198,123 @@ std::unique_ptr<RtlResult> LogTableData::createResultFromXml (const juce::XmlEle
     return r;
 }
 
-void LogTableData::loadArchive()
+LogTableData::ArchiveContents LogTableData::readArchive (const juce::File& archive)
 {
-    auto reading = SafeXml::readFile (archiveFile, maximumArchiveBytes);
+    ArchiveContents contents;
+    const auto reading = SafeXml::readFile (archive, SafeXml::anySize);
 
     if (reading.root == nullptr)
     {
         // Whatever the file holds is all the history there is: keep it for the first save.
-        keepAsideAtFirstSave (reading.problem);
-        return;
+        contents.readable = ! reading.isUnreadable();
+        contents.problem = reading.problem;
+        return contents;
     }
 
     const auto& document = *reading.root;
 
     if (isForeignDocument (document))
     {
-        keepAsideAtFirstSave ("is no archive of this program");
-        return;
+        contents.readable = false;
+        contents.problem = "is no archive of this program";
+        return contents;
     }
 
     if (auto* header = findChildIgnoringCase (document, headerTag))
     {
-        headerState = header->getStringAttribute (stateAttribute);
+        contents.hasHeader = true;
+        contents.headerState = header->getStringAttribute (stateAttribute);
 
         // The layout is read as XML once more by the table; one that could hang that
         // reader is dropped, and the file that held it kept.
-        if (const auto layout = SafeXml::readText (headerState, maximumHeaderStateBytes); layout.verdict == SafeXml::Verdict::refused)
+        if (const auto layout = SafeXml::readText (contents.headerState, maximumHeaderStateBytes); layout.verdict == SafeXml::Verdict::refused)
         {
-            headerState.clear();
-            keepAsideAtFirstSave ("its table layout " + layout.problem);
+            contents.headerState.clear();
+            contents.readable = false;
+            contents.problem = "its table layout " + layout.problem;
         }
     }
 
     if (auto* rowsElement = findChildIgnoringCase (document, rowsTag))
     {
-        rows.clear();
+        contents.hasRows = true;
 
         for (auto* row : rowsElement->getChildIterator())
             if (! row->isTextElement())
-                rows.add (createResultFromXml (*row));
+                contents.rows.add (createResultFromXml (*row));
     }
+
+    return contents;
 }
 
-void LogTableData::keepAsideAtFirstSave (const juce::String& problem)
+void LogTableData::takeInArchive (ArchiveContents contents)
 {
-    unreadableArchivePending = problem.isNotEmpty();
-    unreadableArchiveProblem = problem;
-}
+    if (! contents.readable)
+        saver.keepAsideBeforeFirstSave (contents.problem);
 
-juce::Result LogTableData::saveArchive()
-{
-    if (unreadableArchivePending)
+    if (contents.hasHeader)
+        headerState = contents.headerState;
+
+    if (contents.hasRows)
     {
-        if (! keepUnreadableArchiveAside (archiveFile, juce::Time::getCurrentTime(), unreadableArchiveProblem))
-            return finishSave (juce::Result::fail ("the unreadable archive could not be kept aside"));
+        // Results added while the archive was read stay, and take their places among its rows.
+        const bool resultsAdded = ! rows.isEmpty();
+        rows.swapWith (contents.rows);
+        rows.addArray (contents.rows);
+        contents.rows.clearQuick (false);
 
-        unreadableArchivePending = false;
+        if (resultsAdded)
+            sortRows (sortColumnIndex, sortForwards);
+        else
+            rowsInSortOrder = false;
+    }
+}
+
+void LogTableData::takeInBackgroundLoad()
+{
+    if (loader.joinable())
+        loader.join();
+
+    std::unique_ptr<ArchiveContents> contents;
+    {
+        const std::lock_guard<std::mutex> guard (loadedLock);
+        contents = std::move (loadedContents);
     }
 
-    // Written straight from the rows: the same bytes as an XmlElement tree would give,
-    // without building a tree of every row first.
+    if (contents == nullptr)
+        return;
+
+    takeInArchive (std::move (*contents));
+    loaded = true;
+
+    if (saveAskedFor)
+        snapshotCall.trigger();
+
+    if (onLoaded != nullptr)
+        onLoaded();
+}
+
+std::string LogTableData::createArchiveText (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress& progress)
+{
     XmlTextWriter xml;
     xml.startElement (rootTag);
 
     xml.startElement (headerTag);
-    xml.addAttribute (stateAttribute, headerState);
+    xml.addAttribute (stateAttribute, snapshot.headerState);
     xml.endElement();
 
     xml.startElement (rowsTag);
 
-    for (const auto* row : rows)
+    for (const auto& row : snapshot.rows)
     {
         xml.startElement (rowTag);
-        forEachRowAttribute (*row, [&xml] (const juce::Identifier& name, const auto& value)
+        forEachRowAttribute (row, [&xml] (const juce::Identifier& name, const auto& value)
                              { xml.addAttribute (name, value); });
         xml.endElement();
+        ++progress;
     }
 
     xml.endElement();
     xml.endElement();
-    return finishSave (xml.writeTo (archiveFile));
-}
-
-juce::Result LogTableData::finishSave (const juce::Result& written)
-{
-    unsavedChanges = written.failed();
-
-    if (written.failed())
-    {
-        juce::Logger::writeToLog ("Results archive could not be saved, " + written.getErrorMessage());
-
-        if (onSaveFailure != nullptr)
-            onSaveFailure (written.getErrorMessage());
-    }
-
-    return written;
+    return xml.takeText();
 }

@@ -1,6 +1,5 @@
 #include "results/XmlTextWriter.h"
 
-#include "core/FileReplacement.h"
 #include "results/ArchiveTextForms.h"
 
 namespace
@@ -174,8 +173,8 @@ void XmlTextWriter::appendEscapedCharacter (juce::juce_wchar c)
     }
 }
 
-juce::Result XmlTextWriter::writeTo (const juce::File& file) const
+std::string XmlTextWriter::takeText()
 {
     jassert (openElements.empty());
-    return FileReplacement::replaceContents (file, text.data(), text.size());
+    return std::move (text);
 }

@@ -25,12 +25,8 @@ public:
     void addAttribute (const juce::Identifier& name, double value);
     void endElement();
 
-    /** The text so far; complete once the outermost element has ended. */
-    const std::string& getText() const noexcept { return text; }
-
-    /** Replaces the file through a temporary file beside it, so that a failed write
-        leaves the old file whole; the result says why a write failed. */
-    juce::Result writeTo (const juce::File& file) const;
+    /** Hands the text over once the outermost element has ended; the writer is empty afterwards. */
+    std::string takeText();
 
 private:
     struct OpenElement

@@ -48,30 +48,38 @@ TableComponent::TableComponent (LogTableData& dataToShow)
         header.addColumn (column.shortTitle, column.id, initialWidth (column), minimumColumnWidth, maximumColumnWidth, columnFlags);
     }
 
-    if (data->headerState.isEmpty())
-    {
-        data->sortRows (0, false);
-    }
-    else
-    {
-        // Never the stored text itself: JUCE's reader of it recurses and follows entities.
-        if (const auto layout = StoredTableLayout::makeSafe (data->headerState, header, minimumColumnWidth, maximumColumnWidth);
-            layout.isNotEmpty())
-            header.restoreFromString (layout);
-
-        data->sortRows (data->getColumnIndex (header.getSortColumnId()), header.isSortedForwards());
-    }
+    applyStoredLayout();
 
     table.setMultipleSelectionEnabled (false);
     table.setRowHeight (rowHeight);
     table.updateContent();
 
     header.addListener (&headerListener);
+
+    data->onLoaded = [this]
+    {
+        applyStoredLayout();
+        updateContent();
+    };
 }
 
 TableComponent::~TableComponent()
 {
+    data->onLoaded = nullptr;
     table.setModel (nullptr);
+}
+
+void TableComponent::applyStoredLayout()
+{
+    auto& header = table.getHeader();
+
+    // Never the stored text itself: JUCE's reader of it recurses and follows entities.
+    if (data->headerState.isNotEmpty())
+        if (const auto layout = StoredTableLayout::makeSafe (data->headerState, header, minimumColumnWidth, maximumColumnWidth);
+            layout.isNotEmpty())
+            header.restoreFromString (layout);
+
+    data->sortRows (data->getColumnIndex (header.getSortColumnId()), header.isSortedForwards());
 }
 
 int TableComponent::initialWidth (const ResultColumn& column) const

@@ -79,6 +79,10 @@ public:
     float fontScale = 0.7f;
 
 private:
+    /** Restores the header layout that the model holds, when it holds one that can be
+        read safely, and sorts the rows as the header shows. Done once the rows are in. */
+    void applyStoredLayout();
+
     /** The header width of a catalogue column: its own, or one that fits its short title. */
     int initialWidth (const ResultColumn& column) const;
 

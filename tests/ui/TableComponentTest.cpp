@@ -28,6 +28,8 @@ protected:
     void makeView()
     {
         view = nullptr;
+        // The model that goes writes what its archive lacks before the next one reads it.
+        data = nullptr;
         data = std::make_unique<LogTableData> (archive);
         view = std::make_unique<TableComponent> (*data);
         view->setSize (800, 400);
