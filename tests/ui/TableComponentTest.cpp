@@ -81,6 +81,7 @@ TEST_F (TableTest, HeaderClickSortsTheModelAndTheArchiveBothWays)
         EXPECT_EQ (data->getSortColumnIndex(), data->getColumnIndex (deviceId));
         EXPECT_EQ (data->isSortedForwards(), forwards);
 
+        ASSERT_TRUE (data->finishSaving());
         LogTableData reloaded (archive);
         EXPECT_TRUE (reloaded.headerState.contains ("sortedCol=\"3\""));
         EXPECT_EQ (reloaded.getCellTextById (0, deviceId), forwards ? "a" : "c");
@@ -133,6 +134,7 @@ TEST_F (TableTest, DeleteKeyRemovesTheSelectedRowFromTableAndArchive)
     EXPECT_EQ (view->table.getNumRows(), 2);
     EXPECT_LT (view->table.getSelectedRow(), 2);
 
+    ASSERT_TRUE (data->finishSaving());
     LogTableData reloaded (archive);
     EXPECT_EQ (reloaded.getNumRows(), 2);
 
