@@ -296,7 +296,9 @@ void LogTableData::takeInBackgroundLoad()
 
 std::string LogTableData::createArchiveText (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress& progress)
 {
-    XmlTextWriter xml;
+    // A row takes about 900 bytes; a row with long notes only makes the text grow once more.
+    constexpr size_t bytesPerRow = 1024;
+    XmlTextWriter xml (snapshot.headerState.getNumBytesAsUTF8() + (snapshot.rows.size() + 1) * bytesPerRow);
     xml.startElement (rootTag);
 
     xml.startElement (headerTag);

@@ -30,8 +30,9 @@ struct UnescapedCharacters
 const UnescapedCharacters unescapedCharacters;
 } // namespace
 
-XmlTextWriter::XmlTextWriter()
+XmlTextWriter::XmlTextWriter (size_t expectedBytes)
 {
+    text.reserve (expectedBytes);
     text.append ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n");
 }
 

@@ -16,7 +16,10 @@
 class XmlTextWriter final
 {
 public:
-    XmlTextWriter();
+    /** Room for a text of about that many bytes is taken at once: growing a large text
+        step by step copies it again and again into memory that is new to the process,
+        which costs more than writing it. */
+    explicit XmlTextWriter (size_t expectedBytes = 0);
 
     void startElement (const juce::Identifier& tagName);
     void addAttribute (const juce::Identifier& name, const juce::String& value);

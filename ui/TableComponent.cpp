@@ -56,9 +56,11 @@ TableComponent::TableComponent (LogTableData& dataToShow)
 
     header.addListener (&headerListener);
 
+    // The archive's layout replaced the one that the header gave the model meanwhile.
     data->onLoaded = [this]
     {
         applyStoredLayout();
+        storeLayoutAndSave (*data, table.getHeader());
         updateContent();
     };
 }
