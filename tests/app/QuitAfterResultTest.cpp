@@ -131,6 +131,13 @@ TEST_P (QuitRightAfterAResult, KeepsTheResultInTheArchiveAndTheMeasurementsLog)
                 break;
         }
 
+        // The program reads the close request once its X connection sees more events.
+        ASSERT_TRUE (TestEnvironment::waitUntil (
+            "the program to end", [&]
+            {
+                screen.nudge (window());
+                return ! app.isRunning(); },
+            slowTimeoutMs));
         ASSERT_EQ (app.waitForExit (slowTimeoutMs), 0) << app.getOutput();
     }
 

@@ -103,6 +103,11 @@ bool VirtualScreen::startServer (int width, int height)
     connection = std::move (opened);
     displayName = name;
 
+    // JUCE looks the names of the close request up once, when it starts, and only finds
+    // them when another client has made them already, as a desktop always has.
+    for (const auto* atomName : { "WM_PROTOCOLS", "WM_DELETE_WINDOW" })
+        connection->getAtom (atomName);
+
     auto* display = connection->get();
     screenArea = { DisplayWidth (display, DefaultScreen (display)), DisplayHeight (display, DefaultScreen (display)) };
     return true;
