@@ -56,8 +56,9 @@ void headerClick (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (newResult)->Apply (logSizes);
-BENCHMARK (headerClick)->Apply (logSizes);
+// Each round waits for whole saves of the archive: a few rounds tell enough.
+BENCHMARK (newResult)->Apply (logSizes)->Iterations (5);
+BENCHMARK (headerClick)->Apply (logSizes)->Iterations (5);
 
 int main (int argc, char** argv)
 {

@@ -9,8 +9,8 @@
 
 namespace
 {
-/** Puts one result in its place and asks for a save; the row is taken out again outside
-    the timing. */
+/** Puts one result in its place and asks for a save (which no message loop hands over
+    here); the row is taken out again outside the timing. */
 void addResult (benchmark::State& state)
 {
     const BenchmarkArchive archive ((int) state.range (0));
@@ -24,7 +24,6 @@ void addResult (benchmark::State& state)
 
         state.PauseTiming();
         data.deleteRow (0);
-        data.finishSaving();
         state.ResumeTiming();
     }
 }
