@@ -91,6 +91,11 @@ void LogTableData::sortRows (int columnIndex, bool forwards)
     if (! juce::isPositiveAndBelow (columnIndex, columns.size()))
         return;
 
+    // A click on a header sorts twice by the same column and direction: the rows are in
+    // that order already.
+    if (rowsInSortOrder && columnIndex == sortColumnIndex && forwards == sortForwards)
+        return;
+
     sortColumnIndex = columnIndex;
     sortForwards = forwards;
 
