@@ -56,6 +56,7 @@ QuitSignals::QuitSignals (std::function<void()> quitRequest, std::function<void(
         return;
     }
 
+    hasMessageThreadClock = ::pthread_getcpuclockid (::pthread_self(), &messageThreadClock) == 0;
     readEnd = ends[0];
     signalPipeWriteEnd = ends[1];
     watchdogReadEnd = watchdogEnds[0];
@@ -138,10 +139,34 @@ void QuitSignals::watchForAStuckQuit()
     if (bytesRead <= 0)
         return;
 
-    if (quitBegan.wait ((double) quitBeginTimeout))
-        return;
+    // A thread stuck in a call that never returns sleeps; one busy with work uses the
+    // processor, if only a share of it on a machine whose every core is busy.
+    const auto busyTimeNs = (juce::int64) quitBeginTimeout * 1000000 / 20;
+
+    for (auto timeBefore = messageThreadTime();;)
+    {
+        if (quitBegan.wait ((double) quitBeginTimeout))
+            return;
+
+        const auto timeNow = messageThreadTime();
+
+        if (timeNow - timeBefore < busyTimeNs)
+            break;
+
+        timeBefore = timeNow;
+    }
 
     auto expected = Closer::none;
     if (closer.compare_exchange_strong (expected, Closer::lastResort) && lastResort != nullptr)
         lastResort();
+}
+
+juce::int64 QuitSignals::messageThreadTime() const
+{
+    timespec time {};
+
+    if (! hasMessageThreadClock || ::clock_gettime (messageThreadClock, &time) != 0)
+        return 0;
+
+    return (juce::int64) time.tv_sec * 1000000000 + time.tv_nsec;
 }

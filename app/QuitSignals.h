@@ -7,21 +7,27 @@
 #include <functional>
 #include <thread>
 
+#include <pthread.h>
+#include <time.h>
+
 /** Turns SIGINT and SIGTERM into the program's ordinary quit request.
 
     A signal handler may do almost nothing, so it only writes a byte into two pipes. The
     message loop watches one and makes the request on the message thread, at once, even
     while it sleeps waiting for events. A watchdog thread watches the other: should the
-    quit not begin (beginQuit()) within the given time, because the message thread is
-    stuck inside a driver call that hangs, it runs the last resort on its own thread.
+    quit not begin (beginQuit()) within the given time while the message thread used
+    next to no processor time meanwhile, because it is stuck inside a driver call that
+    hangs, it runs the last resort on its own thread. A message thread that keeps running
+    is busy with work that ends, and the watchdog waits for it as long as it runs.
     While this object lives it replaces the handlers that were there before, and it puts
     them back when it goes.
 */
 class QuitSignals final
 {
 public:
-    /** Installs the handlers; the request runs on the message thread, the last resort on
-        the watchdog's thread. */
+    /** Installs the handlers; made on the message thread, whose processor time the
+        watchdog follows. The request runs on the message thread, the last resort on the
+        watchdog's thread. */
     QuitSignals (std::function<void()> quitRequest, std::function<void()> lastResortToRun, int quitBeginTimeoutMs);
     ~QuitSignals();
 
@@ -40,10 +46,14 @@ private:
     static void handleSignal (int signalNumber);
     void readPendingSignals();
     void watchForAStuckQuit();
+    /** The message thread's processor time so far, in nanoseconds. */
+    juce::int64 messageThreadTime() const;
 
     std::function<void()> requestQuit;
     std::function<void()> lastResort;
     const int quitBeginTimeout;
+    clockid_t messageThreadClock {};
+    bool hasMessageThreadClock = false;
     int readEnd = -1;
     int watchdogReadEnd = -1;
     std::atomic<Closer> closer { Closer::none };

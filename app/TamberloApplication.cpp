@@ -4,6 +4,7 @@
 #include "core/AppInfo.h"
 #include "core/FileReplacement.h"
 #include "results/LogTableData.h"
+#include "ui/MainComponent.h"
 #include "ui/WindowsAudioWarning.h"
 
 #include <cstdlib>
@@ -14,9 +15,12 @@ namespace
 constexpr int audioStartupDelayMs = 10;
 // How long a quit waits for a driver call that may hang: the start-up, the device's close.
 constexpr int driverExitWaitMs = 2000;
-// How long the message thread may take to begin the quit that a signal asks for before
-// the program ends without it; far beyond what a busy machine needs.
+// How long the message thread may take to begin the quit that a signal asks for, while it
+// uses no processor time, before the program ends without it.
 constexpr int quitBeginTimeoutMs = 5000;
+// How long a quit waits for a save of the results archive that makes no progress at all
+// (a file system that hangs); a save that moves on is waited for however long it takes.
+constexpr int archiveSaveStallMs = 30000;
 const juce::String asioTypeName { "ASIO" };
 
 /** False once shutdown has asked the start-up thread to give up its remaining steps. */
@@ -140,6 +144,16 @@ void TamberloApplication::shutdown()
             juce::Thread::sleep (1000);
 
     const bool startupEnded = waitForAudioStartup (driverExitWaitMs);
+
+    // Every result and change the archive lacks is written before the program ends. A save
+    // that hangs keeps the old archive whole (it is replaced only once written).
+    if (mainWindow != nullptr && ! mainWindow->mainComponent->resultsModel.finishSaving (archiveSaveStallMs))
+    {
+        juce::Logger::writeToLog ("Results archive could not be saved, its save made no progress for "
+                                  + juce::String (archiveSaveStallMs / 1000) + " s");
+        writeClosingLines();
+        std::_Exit (0);
+    }
 
     mainWindow = nullptr;
     writeClosingLines();

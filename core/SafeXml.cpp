@@ -51,6 +51,7 @@ public:
     Reading parse (const char* data, size_t size)
     {
         input = data;
+        nodeBound = juce::jmax (minimumNodeBound, (juce::int64) size / minimumBytesPerNode);
 
         if (parser == nullptr)
             return unreadable (Verdict::malformed, "could not be parsed: out of memory");
@@ -119,7 +120,7 @@ private:
 
     bool countNode()
     {
-        return ++nodes <= maximumNodes || refuse ("holds more than " + juce::String (maximumNodes) + " elements, attributes and texts");
+        return ++nodes <= nodeBound || refuse ("holds more than " + juce::String (nodeBound) + " elements, attributes and texts");
     }
 
     bool checkName (const char* name)
@@ -287,7 +288,8 @@ private:
     std::unique_ptr<juce::XmlElement> root;
     std::string text;
     std::unordered_set<std::string> names;
-    int nodes = 0;
+    juce::int64 nodeBound = minimumNodeBound;
+    juce::int64 nodes = 0;
     Verdict verdict = Verdict::parsed;
     juce::String problem;
 
@@ -319,12 +321,21 @@ Reading readRegularFile (const juce::File& file, juce::int64 maximumBytes, juce:
         reading = unreadable (Verdict::refused, describeSizeBound (maximumBytes));
     else
     {
-        // The file may grow while it is read: one byte past the bound is enough to know.
-        contents.setSize ((size_t) maximumBytes + 1);
+        // Room for what the file holds now and a byte more: a file that grows while it is
+        // read is followed up to the bound, one beyond it is refused.
+        contents.setSize ((size_t) status.st_size + 1);
         size_t total = 0;
 
         for (;;)
         {
+            if (total == contents.getSize())
+            {
+                if ((juce::int64) total > maximumBytes)
+                    break;
+
+                contents.setSize ((size_t) juce::jmin ((juce::int64) total * 2, maximumBytes) + 1);
+            }
+
             const auto got = ::read (descriptor, static_cast<char*> (contents.getData()) + total, contents.getSize() - total);
 
             if (got < 0 && errno == EINTR)
@@ -336,13 +347,13 @@ Reading readRegularFile (const juce::File& file, juce::int64 maximumBytes, juce:
                 break;
             }
 
-            total += (size_t) got;
-
-            if (got == 0 || total == contents.getSize())
+            if (got == 0)
                 break;
+
+            total += (size_t) got;
         }
 
-        if (total > (size_t) maximumBytes)
+        if ((juce::int64) total > maximumBytes)
             reading = unreadable (Verdict::refused, describeSizeBound (maximumBytes));
 
         contents.setSize (total);

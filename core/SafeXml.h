@@ -2,12 +2,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
 #include <memory>
 
 /** The one way the program reads XML that lies in a file anyone could have written: the
     results archive, the settings and the stored layout of the results table.
 
-    Only a regular file is read, and only up to a size bound. The text is parsed by expat,
+    Only a regular file is read, and only up to the size bound its caller gives. The text is parsed by expat,
     not by JUCE's parser, with no DTD or external entity ever opened; a file is read as
     UTF-8 or, with a byte-order mark or a declaration that says so, UTF-16. Whatever is
     not well-formed XML is malformed: text after the document element, a second one,
@@ -24,9 +25,17 @@ inline constexpr int maximumDepth = 64;
 inline constexpr int maximumAttributesPerElement = 128;
 /** Our files use about forty different element and attribute names. */
 inline constexpr int maximumDistinctNames = 1024;
-/** Elements, attributes and texts together; an archive at its size bound holds fewer
-    than two million. */
-inline constexpr int maximumNodes = 4000000;
+/** Elements, attributes and texts together, whatever the size: so many come only with
+    densely packed tiny nodes, each of which costs a hundred bytes or more once read. */
+inline constexpr juce::int64 minimumNodeBound = 4000000;
+/** Beyond minimumNodeBound, one node for every so many bytes of text. Our densest file,
+    an archive, spends about 28 bytes on each of its nodes, so every file of ours passes,
+    however large, while a text of nothing but tiny nodes cannot make a tree many times
+    larger than itself. */
+inline constexpr juce::int64 minimumBytesPerNode = 8;
+
+/** For a file that the program writes without a bound of its own (the results archive). */
+inline constexpr juce::int64 anySize = std::numeric_limits<juce::int64>::max();
 
 enum class Verdict
 {

@@ -209,102 +209,142 @@ std::unique_ptr<RtlResult> LogTableData::createResultFromXml (const juce::XmlEle
     return r;
 }
 
-void LogTableData::loadArchive()
+LogTableData::ArchiveContents LogTableData::readArchive (const juce::File& archive)
 {
-    auto reading = SafeXml::readFile (archiveFile, maximumArchiveBytes);
+    auto contents = readArchiveContents (archive);
+
+    // Whatever the file holds is all the history there is: a copy of it is kept at once.
+    if (! contents.readable)
+        contents.keptAside = keepUnreadableArchiveAside (archive, juce::Time::getCurrentTime(), contents.problem, &contents.keptCopy);
+
+    return contents;
+}
+
+LogTableData::ArchiveContents LogTableData::readArchiveContents (const juce::File& archive)
+{
+    ArchiveContents contents;
+    const auto reading = SafeXml::readFile (archive, SafeXml::anySize);
 
     if (reading.root == nullptr)
     {
-        // Whatever the file holds is all the history there is: keep a copy of it.
-        setUnreadableArchiveAside (reading.problem);
-        return;
+        contents.readable = ! reading.isUnreadable();
+        contents.problem = reading.problem;
+        return contents;
     }
 
     const auto& document = *reading.root;
 
     if (isForeignDocument (document))
     {
-        setUnreadableArchiveAside ("is no archive of this program");
-        return;
+        contents.readable = false;
+        contents.problem = "is no archive of this program";
+        return contents;
     }
 
     if (auto* header = findChildIgnoringCase (document, headerTag))
     {
-        headerState = header->getStringAttribute (stateAttribute);
+        contents.hasHeader = true;
+        contents.headerState = header->getStringAttribute (stateAttribute);
 
         // The layout is read as XML once more by the table; one that could hang that
         // reader is dropped, and the file that held it kept.
-        if (const auto layout = SafeXml::readText (headerState, maximumHeaderStateBytes); layout.verdict == SafeXml::Verdict::refused)
+        if (const auto layout = SafeXml::readText (contents.headerState, maximumHeaderStateBytes); layout.verdict == SafeXml::Verdict::refused)
         {
-            headerState.clear();
-            setUnreadableArchiveAside ("its table layout " + layout.problem);
+            contents.headerState.clear();
+            contents.readable = false;
+            contents.problem = "its table layout " + layout.problem;
         }
     }
 
     if (auto* rowsElement = findChildIgnoringCase (document, rowsTag))
     {
-        rows.clear();
+        contents.hasRows = true;
 
         for (auto* row : rowsElement->getChildIterator())
             if (! row->isTextElement())
-                rows.add (createResultFromXml (*row));
+                contents.rows.add (createResultFromXml (*row));
+    }
+
+    return contents;
+}
+
+void LogTableData::takeInArchive (ArchiveContents contents)
+{
+    if (! contents.readable)
+    {
+        unreadableArchiveProblem = contents.problem;
+        unreadableArchiveCopy = contents.keptCopy;
+
+        // Until a copy is kept, no save may replace the archive.
+        if (! contents.keptAside)
+            saver.keepAsideBeforeFirstSave (contents.problem);
+    }
+
+    if (contents.hasHeader)
+        headerState = contents.headerState;
+
+    if (contents.hasRows)
+    {
+        // Results added while the archive was read stay, and take their places among its rows.
+        const bool resultsAdded = ! rows.isEmpty();
+        rows.swapWith (contents.rows);
+        rows.addArray (contents.rows);
+        contents.rows.clearQuick (false);
+
+        rowsInSortOrder = false;
+
+        if (resultsAdded)
+            sortRows (sortColumnIndex, sortForwards);
     }
 }
 
-void LogTableData::setUnreadableArchiveAside (const juce::String& problem)
+void LogTableData::takeInBackgroundLoad()
 {
-    if (problem.isEmpty())
+    if (loader.joinable())
+        loader.join();
+
+    std::unique_ptr<ArchiveContents> contents;
+    {
+        const std::lock_guard<std::mutex> guard (loadedLock);
+        contents = std::move (loadedContents);
+    }
+
+    if (contents == nullptr)
         return;
 
-    unreadableArchiveProblem = problem;
-    unreadableArchivePending = ! keepUnreadableArchiveAside (archiveFile, juce::Time::getCurrentTime(), problem, &unreadableArchiveCopy);
+    takeInArchive (std::move (*contents));
+    loaded = true;
+
+    if (saveAskedFor)
+        snapshotCall.trigger();
+
+    if (onLoaded != nullptr)
+        onLoaded();
 }
 
-juce::Result LogTableData::saveArchive()
+std::string LogTableData::createArchiveText (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress& progress)
 {
-    if (unreadableArchivePending)
-    {
-        if (! keepUnreadableArchiveAside (archiveFile, juce::Time::getCurrentTime(), unreadableArchiveProblem, &unreadableArchiveCopy))
-            return finishSave (juce::Result::fail ("the unreadable archive could not be kept aside"));
-
-        unreadableArchivePending = false;
-    }
-
-    // Written straight from the rows: the same bytes as an XmlElement tree would give,
-    // without building a tree of every row first.
-    XmlTextWriter xml;
+    // A row takes about 900 bytes; a row with long notes only makes the text grow once more.
+    constexpr size_t bytesPerRow = 1024;
+    XmlTextWriter xml (snapshot.headerState.getNumBytesAsUTF8() + (snapshot.rows.size() + 1) * bytesPerRow);
     xml.startElement (rootTag);
 
     xml.startElement (headerTag);
-    xml.addAttribute (stateAttribute, headerState);
+    xml.addAttribute (stateAttribute, snapshot.headerState);
     xml.endElement();
 
     xml.startElement (rowsTag);
 
-    for (const auto* row : rows)
+    for (const auto& row : snapshot.rows)
     {
         xml.startElement (rowTag);
-        forEachRowAttribute (*row, [&xml] (const juce::Identifier& name, const auto& value)
+        forEachRowAttribute (row, [&xml] (const juce::Identifier& name, const auto& value)
                              { xml.addAttribute (name, value); });
         xml.endElement();
+        ++progress;
     }
 
     xml.endElement();
     xml.endElement();
-    return finishSave (xml.writeTo (archiveFile));
-}
-
-juce::Result LogTableData::finishSave (const juce::Result& written)
-{
-    unsavedChanges = written.failed();
-
-    if (written.failed())
-    {
-        juce::Logger::writeToLog ("Results archive could not be saved, " + written.getErrorMessage());
-
-        if (onSaveFailure != nullptr)
-            onSaveFailure (written.getErrorMessage());
-    }
-
-    return written;
+    return xml.takeText();
 }

@@ -4,28 +4,53 @@
 
 #include <algorithm>
 
-LogTableData::LogTableData (const juce::File& archiveFileToUse)
-    : archiveFile (archiveFileToUse)
+LogTableData::LogTableData (const juce::File& archiveFileToUse, Loading loading)
+    : archiveFile (archiveFileToUse),
+      saver (archiveFileToUse,
+             createArchiveText,
+             [this] (const ArchiveSaver::Outcome& outcome)
+             { saveFinished (outcome); })
 {
     buildColumns();
 
-    if (archiveFile.exists())
-        loadArchive();
-    else
+    if (! archiveFile.exists())
+    {
         archiveFile.create();
+        return;
+    }
+
+    if (loading == Loading::atOnce)
+    {
+        takeInArchive (readArchive (archiveFile));
+        return;
+    }
+
+    loaded = false;
+    loader = std::thread ([this]
+                          {
+                              auto contents = std::make_unique<ArchiveContents> (readArchive (archiveFile));
+                              {
+                                  const std::lock_guard<std::mutex> guard (loadedLock);
+                                  loadedContents = std::move (contents);
+                              }
+                              loadedCall.trigger(); });
 }
 
 LogTableData::~LogTableData()
 {
+    // Nobody is left to be told about a failure now.
+    onSaveFinished = nullptr;
+    onLoaded = nullptr;
+    finishSaving();
+
     // One more try at the end, so that rows kept while saving failed are not lost when the
-    // cause has gone meanwhile; nobody is left to be told about a failure now.
-    if (unsavedChanges)
+    // cause has gone meanwhile.
+    if (lastSaveFailed)
     {
-        onSaveFailure = nullptr;
         saveArchive();
+        finishSaving();
     }
 }
-
 juce::File LogTableData::getDefaultArchiveFile()
 {
     return AppInfo::dataFolder().getChildFile ("Log table data archive.xml");
@@ -42,8 +67,22 @@ int LogTableData::getColumnIndex (int columnId) const
 
 void LogTableData::addResult (const RtlResult& result)
 {
-    rows.add (std::make_unique<RtlResult> (result));
-    sortRows (sortColumnIndex, sortForwards);
+    auto row = std::make_unique<RtlResult> (result);
+
+    if (rowsInSortOrder)
+    {
+        // The other rows are in order: the new one only needs its place, found in
+        // logarithmic time, rather than a sort of them all.
+        const ResultSortComparator comparator { sortForwards, columns.getReference (sortColumnIndex).lessThan };
+        const auto place = std::upper_bound (rows.begin(), rows.end(), row.get(), comparator);
+        rows.insert ((int) (place - rows.begin()), row.release());
+    }
+    else
+    {
+        rows.add (std::move (row));
+        sortRows (sortColumnIndex, sortForwards);
+    }
+
     saveArchive();
 }
 
@@ -52,12 +91,18 @@ void LogTableData::sortRows (int columnIndex, bool forwards)
     if (! juce::isPositiveAndBelow (columnIndex, columns.size()))
         return;
 
+    // A click on a header sorts twice by the same column and direction: the rows are in
+    // that order already.
+    if (rowsInSortOrder && columnIndex == sortColumnIndex && forwards == sortForwards)
+        return;
+
     sortColumnIndex = columnIndex;
     sortForwards = forwards;
 
     // Descending order swaps the comparator's arguments rather than reversing the list.
     const ResultSortComparator comparator { forwards, columns.getReference (columnIndex).lessThan };
     std::sort (rows.begin(), rows.end(), comparator);
+    rowsInSortOrder = true;
 }
 
 void LogTableData::deleteRow (int rowIndex)
@@ -68,10 +113,11 @@ void LogTableData::deleteRow (int rowIndex)
     saveArchive();
 }
 
-juce::Result LogTableData::clearRows()
+void LogTableData::clearRows()
 {
     rows.clear();
-    return saveArchive();
+    rowsInSortOrder = true;
+    saveArchive();
 }
 
 void LogTableData::setCellText (int rowIndex, int columnId, const juce::String& text)
@@ -79,7 +125,10 @@ void LogTableData::setCellText (int rowIndex, int columnId, const juce::String& 
     const auto column = getColumn (getColumnIndex (columnId));
 
     if (column.setText != nullptr && rowExists (rowIndex))
+    {
         column.setText (rows.getUnchecked (rowIndex), text);
+        rowsInSortOrder = false;
+    }
 
     saveArchive();
 }
@@ -95,4 +144,71 @@ juce::String LogTableData::getCellText (int rowIndex, int columnIndex) const
 juce::String LogTableData::getCellTextById (int rowIndex, int columnId) const
 {
     return getCellText (rowIndex, getColumnIndex (columnId));
+}
+
+//==============================================================================
+void LogTableData::saveArchive()
+{
+    ++changeNumber;
+    saveAskedFor = true;
+    snapshotCall.trigger();
+}
+
+void LogTableData::handOverSnapshot()
+{
+    if (! loaded || ! saveAskedFor)
+        return;
+
+    saveAskedFor = false;
+
+    ArchiveSnapshot snapshot;
+    snapshot.headerState = headerState;
+    snapshot.changeNumber = changeNumber;
+    snapshot.rows.reserve ((size_t) rows.size());
+
+    for (const auto* row : rows)
+        snapshot.rows.push_back (*row);
+
+    saver.save (std::move (snapshot));
+}
+
+bool LogTableData::finishSaving (int stallLimitMilliseconds)
+{
+    if (loader.joinable())
+    {
+        loader.join();
+        takeInBackgroundLoad();
+    }
+
+    handOverSnapshot();
+    const bool written = saver.waitUntilWritten (stallLimitMilliseconds);
+    handOnSaveOutcomes();
+    return written;
+}
+
+void LogTableData::saveFinished (const ArchiveSaver::Outcome& outcome)
+{
+    {
+        const std::lock_guard<std::mutex> guard (outcomesLock);
+        outcomes.push_back (outcome);
+    }
+
+    outcomesCall.trigger();
+}
+
+void LogTableData::handOnSaveOutcomes()
+{
+    std::vector<ArchiveSaver::Outcome> finished;
+    {
+        const std::lock_guard<std::mutex> guard (outcomesLock);
+        finished.swap (outcomes);
+    }
+
+    for (const auto& outcome : finished)
+    {
+        lastSaveFailed = outcome.result.failed();
+
+        if (onSaveFinished != nullptr)
+            onSaveFinished (outcome.result, outcome.changeNumber);
+    }
 }

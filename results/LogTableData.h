@@ -1,24 +1,42 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "engine/RtlResult.h"
+#include "results/ArchiveSaver.h"
 #include "results/ResultColumn.h"
 
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 /** The results log: every logged measurement in display order, the catalogue of the 35
     result columns, and the saved layout of the results table.
 
-    It loads itself from its XML archive when it is made and rewrites the archive after
-    every change. It also renders the log as CSV text. Message thread only.
+    It loads itself from its XML archive when it is made and has the archive rewritten
+    after every change, on a thread of its own (see ArchiveSaver). It also renders the log
+    as CSV text. Message thread only.
 */
 class LogTableData final
 {
 public:
+    /** When the rows of an existing archive come in. */
+    enum class Loading
+    {
+        /** before the constructor returns */
+        atOnce,
+        /** from a thread of its own: the model starts empty and takes the rows in on the
+            message thread once they are read, with the results added meanwhile */
+        inBackground
+    };
+
     /** Loads the archive when the file exists and creates it empty otherwise. */
-    explicit LogTableData (const juce::File& archiveFileToUse = getDefaultArchiveFile());
+    explicit LogTableData (const juce::File& archiveFileToUse = getDefaultArchiveFile(), Loading loading = Loading::atOnce);
+
+    /** Waits for a load still under way, and writes every change that the archive lacks. */
     ~LogTableData();
 
     /** "Log table data archive.xml" in the folder of the program's logs. */
@@ -44,7 +62,7 @@ public:
     bool isColumnSortable (int columnIndex) const { return getColumn (columnIndex).sortable; }
 
     //==============================================================================
-    /** Appends a copy of the result, sorts by the current column and direction, saves. */
+    /** Puts a copy of the result in its place under the current sort, and saves. */
     void addResult (const RtlResult& result);
 
     /** Makes a catalogue column and direction the current sort and reorders the rows;
@@ -54,8 +72,8 @@ public:
     /** Removes a row when it exists; saves in every case. */
     void deleteRow (int rowIndex);
 
-    /** Removes every row; saves, and returns how the save went. */
-    juce::Result clearRows();
+    /** Removes every row; saves. */
+    void clearRows();
 
     /** Stores an edited text through the setter of the column with that id (only the
         notes have one) when the row exists; saves in every case. */
@@ -72,18 +90,36 @@ public:
     bool isSortedForwards() const noexcept { return sortForwards; }
 
     //==============================================================================
-    /** Far above any archive of ours: a row takes about 1.2 KB. */
-    static constexpr juce::int64 maximumArchiveBytes = juce::int64 { 64 } * 1024 * 1024;
     /** Far above any table layout of ours, which takes about 2 KB. */
     static constexpr juce::int64 maximumHeaderStateBytes = juce::int64 { 64 } * 1024;
 
-    /** Rewrites the whole archive from the header layout and the rows. A failure leaves
-        the old archive whole and the rows as they are: it writes one debug-log line and
-        calls onSaveFailure with the reason, and the next save tries again. */
-    juce::Result saveArchive();
+    /** Has the whole archive rewritten from the header layout and the rows. The message
+        loop hands one snapshot of them to the saving thread for all the saves asked for
+        in one round (a click on a header asks three times), and nothing is saved before
+        the rows of the archive are in. A failed save leaves the old archive whole and the
+        rows as they are; it writes a debug-log line, and the next save tries again. */
+    void saveArchive();
 
-    /** Told the reason each time a save of the archive fails. */
-    std::function<void (const juce::String& reason)> onSaveFailure;
+    /** Writes every change that the archive lacks and waits until it is written; the
+        outcomes are handed on before it returns. Returns false only when a save made no
+        progress for the given time. */
+    bool finishSaving (int stallLimitMilliseconds = std::numeric_limits<int>::max());
+
+    /** Told on the message thread how each save ended, and the number of the last change
+        that it holds (see getChangeNumber()). */
+    std::function<void (const juce::Result& outcome, juce::uint64 changeNumber)> onSaveFinished;
+
+    /** Counts the changes asked to be saved; a save that holds a change holds every
+        earlier one too. */
+    juce::uint64 getChangeNumber() const noexcept { return changeNumber; }
+
+    /** False while the rows of the archive are still being read. */
+    bool isLoaded() const noexcept { return loaded; }
+
+    /** Told on the message thread once the rows of an archive loaded in the background are
+        in (together with the results added meanwhile, sorted as the rows were) and the
+        header layout is that of the archive. */
+    std::function<void()> onLoaded;
 
     const juce::File& getArchiveFile() const noexcept { return archiveFile; }
 
@@ -98,6 +134,10 @@ public:
 
     /** A result read from an archive row; absent attributes take the archive's defaults. */
     static std::unique_ptr<RtlResult> createResultFromXml (const juce::XmlElement& rowElement);
+
+    /** The archive's text of a snapshot, in the form that juce::XmlElement::writeTo gives;
+        every row written moves the progress on. */
+    static std::string createArchiveText (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress& progress);
 
     //==============================================================================
     /** The quoted titles of all 35 columns, separated by ", ". */
@@ -127,9 +167,28 @@ private:
         }
     };
 
-    void loadArchive();
-    void setUnreadableArchiveAside (const juce::String& problem);
-    juce::Result finishSave (const juce::Result& written);
+    /** What an archive held, read on any thread. */
+    struct ArchiveContents
+    {
+        bool readable = true;
+        juce::String problem;
+        /** Whether an unreadable archive could be kept aside as it was read, and its copy. */
+        bool keptAside = true;
+        juce::File keptCopy;
+        bool hasHeader = false;
+        juce::String headerState;
+        bool hasRows = false;
+        juce::OwnedArray<RtlResult> rows;
+    };
+
+    /** Reads the archive, and keeps a copy of it aside when it cannot be read. */
+    static ArchiveContents readArchive (const juce::File& archive);
+    static ArchiveContents readArchiveContents (const juce::File& archive);
+    void takeInArchive (ArchiveContents contents);
+    void takeInBackgroundLoad();
+    void handOverSnapshot();
+    void saveFinished (const ArchiveSaver::Outcome& outcome);
+    void handOnSaveOutcomes();
     bool rowExists (int rowIndex) const noexcept { return juce::isPositiveAndBelow (rowIndex, rows.size()); }
 
     juce::OwnedArray<RtlResult> rows;
@@ -138,14 +197,35 @@ private:
     int sortColumnIndex = 0;
     bool sortForwards = true;
 
-    /** Set when the archive held something that could not be read and no copy of it could
-        be kept aside at load: saves try again, and replace nothing until one is kept. */
-    bool unreadableArchivePending = false;
+    /** True while the rows stand in the order of the current sort, so that a new row
+        only needs to find its place. */
+    bool rowsInSortOrder = true;
+
     juce::String unreadableArchiveProblem;
     juce::File unreadableArchiveCopy;
 
-    /** Set while the rows hold changes that the archive lacks because a save failed. */
-    bool unsavedChanges = false;
+    juce::uint64 changeNumber = 0;
+    bool saveAskedFor = false;
+    DeferredCall snapshotCall { [this]
+                                { handOverSnapshot(); } };
+
+    std::mutex outcomesLock;
+    std::vector<ArchiveSaver::Outcome> outcomes;
+    DeferredCall outcomesCall { [this]
+                                { handOnSaveOutcomes(); } };
+
+    /** Set while the archive lacks a change because its save failed. */
+    bool lastSaveFailed = false;
+
+    bool loaded = true;
+    std::thread loader;
+    std::unique_ptr<ArchiveContents> loadedContents;
+    std::mutex loadedLock;
+    DeferredCall loadedCall { [this]
+                              { takeInBackgroundLoad(); } };
+
+    /** Last, so that its thread has ended before anything that it reports to goes. */
+    ArchiveSaver saver;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogTableData)
 };

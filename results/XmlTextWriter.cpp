@@ -1,6 +1,5 @@
 #include "results/XmlTextWriter.h"
 
-#include "core/FileReplacement.h"
 #include "results/ArchiveTextForms.h"
 
 namespace
@@ -31,8 +30,9 @@ struct UnescapedCharacters
 const UnescapedCharacters unescapedCharacters;
 } // namespace
 
-XmlTextWriter::XmlTextWriter()
+XmlTextWriter::XmlTextWriter (size_t expectedBytes)
 {
+    text.reserve (expectedBytes);
     text.append ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n");
 }
 
@@ -179,8 +179,8 @@ void XmlTextWriter::appendEscapedCharacter (juce::juce_wchar c)
     }
 }
 
-juce::Result XmlTextWriter::writeTo (const juce::File& file) const
+std::string XmlTextWriter::takeText()
 {
     jassert (openElements.empty());
-    return FileReplacement::replaceContents (file, text.data(), text.size());
+    return std::move (text);
 }

@@ -16,7 +16,10 @@
 class XmlTextWriter final
 {
 public:
-    XmlTextWriter();
+    /** Room for a text of about that many bytes is taken at once: growing a large text
+        step by step copies it again and again into memory that is new to the process,
+        which costs more than writing it. */
+    explicit XmlTextWriter (size_t expectedBytes = 0);
 
     void startElement (const juce::Identifier& tagName);
     void addAttribute (const juce::Identifier& name, const juce::String& value);
@@ -27,12 +30,8 @@ public:
     void addAttribute (const juce::Identifier& name, float value);
     void endElement();
 
-    /** The text so far; complete once the outermost element has ended. */
-    const std::string& getText() const noexcept { return text; }
-
-    /** Replaces the file through a temporary file beside it, so that a failed write
-        leaves the old file whole; the result says why a write failed. */
-    juce::Result writeTo (const juce::File& file) const;
+    /** Hands the text over once the outermost element has ended; the writer is empty afterwards. */
+    std::string takeText();
 
 private:
     struct OpenElement

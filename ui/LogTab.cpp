@@ -37,10 +37,15 @@ bool confirm (const char* title, const char* message)
 LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog)
     : tableData (resultsModel), debugLogger (debugLog)
 {
-    tableData.onSaveFailure = [this] (const juce::String& reason)
-    { archiveSaveFailed (reason); };
+    tableData.onSaveFinished = [this] (const juce::Result& outcome, juce::uint64 changeNumber)
+    { archiveSaveFinished (outcome, changeNumber); };
 
     table = std::make_unique<TableComponent> (tableData);
+    tableData.onLoaded = [this]
+    {
+        table->archiveLoaded();
+        tellOfUnreadableArchive();
+    };
     addAndMakeVisible (*table);
     table->setName ("new component");
 
@@ -70,15 +75,25 @@ LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog)
 
     setSize (800, 600);
 
-    if (const auto& kept = tableData.getUnreadableArchiveCopy(); kept != juce::File())
-        showKeptAsideNotice ("The results archive", tableData.getUnreadableArchiveProblem(), kept, "The table shows what could be read of it, which may be nothing; the whole file is still in the kept copy.");
+    if (tableData.isLoaded())
+        tellOfUnreadableArchive();
 
     resultsLogger = ClearableFileLogger::createInDataFolder (juce::String (AppInfo::name) + " measurements log.txt");
     writeToMeasurementsLog (tableData.getCsvHeader());
 }
 
 // The model outlives the tab: it must not tell a tab that is gone.
-LogTab::~LogTab() { tableData.onSaveFailure = nullptr; }
+LogTab::~LogTab()
+{
+    tableData.onSaveFinished = nullptr;
+    tableData.onLoaded = nullptr;
+}
+
+void LogTab::tellOfUnreadableArchive()
+{
+    if (const auto& kept = tableData.getUnreadableArchiveCopy(); kept != juce::File())
+        showKeptAsideNotice ("The results archive", tableData.getUnreadableArchiveProblem(), kept, "The table shows what could be read of it, which may be nothing; the whole file is still in the kept copy.");
+}
 
 void LogTab::resized()
 {
@@ -184,13 +199,9 @@ void LogTab::clearTable()
         return;
 
     // The first failure of this run is told by the archive's own message.
-    const bool archiveProblemToldBefore = archiveProblemShown;
-    const auto saved = tableData.clearRows();
+    clearAwaitingSave = ClearAwaitingSave { tableData.getChangeNumber() + 1, archiveProblemShown };
+    tableData.clearRows();
     table->updateContent();
-
-    if (saved.failed() && archiveProblemToldBefore)
-        tellProblem ("The log table could not be cleared in its archive",
-                     "The archive still holds the old rows until a save succeeds, " + saved.getErrorMessage() + ".");
 }
 
 void LogTab::clearDebugLog()
@@ -202,6 +213,21 @@ void LogTab::clearDebugLog()
     if (debugLogger != nullptr)
         if (const auto cleared = debugLogger->clear(); cleared.failed())
             tellProblem ("The application debug log could not be cleared", "It is unchanged, " + cleared.getErrorMessage() + ".");
+}
+
+void LogTab::archiveSaveFinished (const juce::Result& outcome, juce::uint64 changeNumber)
+{
+    if (clearAwaitingSave.has_value() && changeNumber >= clearAwaitingSave->changeNumber)
+    {
+        if (outcome.failed() && clearAwaitingSave->problemToldBefore)
+            tellProblem ("The log table could not be cleared in its archive",
+                         "The archive still holds the old rows until a save succeeds, " + outcome.getErrorMessage() + ".");
+
+        clearAwaitingSave.reset();
+    }
+
+    if (outcome.failed())
+        archiveSaveFailed (outcome.getErrorMessage());
 }
 
 void LogTab::archiveSaveFailed (const juce::String& reason)

@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 /** The "Log" tab: the results table, the measurements log, and the buttons that open,
     clear, copy and export them. */
 class LogTab final : public juce::Component
@@ -42,6 +44,11 @@ public:
 private:
     ClearableFileLogger* const debugLogger;
 
+    void archiveSaveFinished (const juce::Result& outcome, juce::uint64 changeNumber);
+
+    /** Tells the user of an archive that could not be read and was kept aside. */
+    void tellOfUnreadableArchive();
+
     /** Tells the user, the first time in this run only, that the archive could not be saved. */
     void archiveSaveFailed (const juce::String& reason);
 
@@ -51,6 +58,17 @@ private:
 
     bool archiveProblemShown = false;
     bool measurementsLogProblemShown = false;
+
+    /** A clear of the table whose save has not ended yet: the change that clears it, and
+        whether the user had already been told of a failed save then (the first failure
+        of a run is told by the archive's own message). */
+    struct ClearAwaitingSave
+    {
+        juce::uint64 changeNumber;
+        bool problemToldBefore;
+    };
+
+    std::optional<ClearAwaitingSave> clearAwaitingSave;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogTab)
 };

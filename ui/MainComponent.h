@@ -37,8 +37,9 @@ public:
     //==============================================================================
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtBottom };
-    /** The results log that the "Log" tab shows; it outlives the tab. */
-    LogTableData resultsModel;
+    /** The results log that the "Log" tab shows; it outlives the tab. Its archive is read
+        while the window already shows. */
+    LogTableData resultsModel { LogTableData::getDefaultArchiveFile(), LogTableData::Loading::inBackground };
     MainTab mainTab;
     LogTab logTab;
     juce::TextButton zoomInButton;

@@ -48,19 +48,7 @@ TableComponent::TableComponent (LogTableData& dataToShow)
         header.addColumn (column.shortTitle, column.id, initialWidth (column), minimumColumnWidth, maximumColumnWidth, columnFlags);
     }
 
-    if (data->headerState.isEmpty())
-    {
-        data->sortRows (0, false);
-    }
-    else
-    {
-        // Never the stored text itself: JUCE's reader of it recurses and follows entities.
-        if (const auto layout = StoredTableLayout::makeSafe (data->headerState, header, minimumColumnWidth, maximumColumnWidth);
-            layout.isNotEmpty())
-            header.restoreFromString (layout);
-
-        data->sortRows (data->getColumnIndex (header.getSortColumnId()), header.isSortedForwards());
-    }
+    applyStoredLayout();
 
     table.setMultipleSelectionEnabled (false);
     table.setRowHeight (rowHeight);
@@ -69,9 +57,26 @@ TableComponent::TableComponent (LogTableData& dataToShow)
     header.addListener (&headerListener);
 }
 
-TableComponent::~TableComponent()
+TableComponent::~TableComponent() { table.setModel (nullptr); }
+
+void TableComponent::archiveLoaded()
 {
-    table.setModel (nullptr);
+    applyStoredLayout();
+    storeLayoutAndSave (*data, table.getHeader());
+    updateContent();
+}
+
+void TableComponent::applyStoredLayout()
+{
+    auto& header = table.getHeader();
+
+    // Never the stored text itself: JUCE's reader of it recurses and follows entities.
+    if (data->headerState.isNotEmpty())
+        if (const auto layout = StoredTableLayout::makeSafe (data->headerState, header, minimumColumnWidth, maximumColumnWidth);
+            layout.isNotEmpty())
+            header.restoreFromString (layout);
+
+    data->sortRows (data->getColumnIndex (header.getSortColumnId()), header.isSortedForwards());
 }
 
 int TableComponent::initialWidth (const ResultColumn& column) const

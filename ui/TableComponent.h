@@ -33,6 +33,10 @@ public:
     /** Re-reads the rows after the model changed them. */
     void updateContent();
 
+    /** Takes in an archive that the model loaded in the background: its layout replaces
+        the one the header gave the model meanwhile. */
+    void archiveLoaded();
+
     void setText (int columnId, int row, const juce::String& text);
     juce::String getText (int columnId, int row) const;
 
@@ -79,6 +83,10 @@ public:
     float fontScale = 0.7f;
 
 private:
+    /** Restores the header layout that the model holds, when it holds one that can be
+        read safely, and sorts the rows as the header shows. Done once the rows are in. */
+    void applyStoredLayout();
+
     /** The header width of a catalogue column: its own, or one that fits its short title. */
     int initialWidth (const ResultColumn& column) const;
 

@@ -103,7 +103,9 @@ TEST (MeasurementRoad, MeasureRtlEndsInThePanelTableArchiveAndMeasurementsLog)
 
         csvRow = log.tableData.getCsvRow (result);
         EXPECT_EQ (lastLine (log.resultsLogger->getLogFile()), csvRow);
-        EXPECT_TRUE (log.tableData.getArchiveFile().loadFileAsString().contains ("latencySamples=\"" + juce::String (expectedLatency) + "\""));
+        // The archive is saved on a thread of its own.
+        EXPECT_TRUE (TestEnvironment::waitUntil ("the result in the archive", [&]
+                                                 { return log.tableData.getArchiveFile().loadFileAsString().contains ("latencySamples=\"" + juce::String (expectedLatency) + "\""); }));
         EXPECT_TRUE (AlertWindows::findOpen().empty());
 
         // The user sorts by device and moves a column before quitting.
@@ -116,6 +118,8 @@ TEST (MeasurementRoad, MeasureRtlEndsInThePanelTableArchiveAndMeasurementsLog)
     Program again;
     ASSERT_TRUE (again.started);
     auto& log = again.logTab();
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the archive's rows", [&]
+                                             { return log.tableData.isLoaded(); }));
     ASSERT_EQ (log.tableData.getNumRows(), 1);
     EXPECT_EQ (log.tableData.getCsvRow (*log.tableData.getRows()[0]), csvRow);
     auto& header = log.table->table.getHeader();

@@ -18,7 +18,8 @@ struct QuitOutcome
 } // namespace
 
 // A signal's quit that the message thread begins in time keeps the last resort away for
-// good; one that it never begins (the thread hangs in a driver) meets the last resort.
+// good; one that it never begins (the thread hangs in a driver) meets the last resort; one
+// that it begins late, after work that kept it running, is waited for.
 TEST (QuitSignals, TheLastResortRunsOnlyWhenTheMessageThreadNeverBeginsTheQuit)
 {
     for (const auto signalNumber : { SIGINT, SIGTERM })
@@ -60,6 +61,28 @@ TEST (QuitSignals, TheLastResortRunsOnlyWhenTheMessageThreadNeverBeginsTheQuit)
                                                                { return outcome.lastResortRan.load(); }));
             EXPECT_FALSE (signals.beginQuit());
             EXPECT_FALSE (outcome.quitRequested);
+        }
+
+        {
+            QuitOutcome outcome;
+            QuitSignals signals ([&]
+                                 { outcome.quitRequested = true; },
+                                 [&]
+                                 { outcome.lastResortRan = true; },
+                                 500);
+
+            // This thread, the message thread, is busy with work that ends (sorting and
+            // saving a long log, say) for four times the time-out before it begins the quit.
+            ASSERT_EQ (::raise (signalNumber), 0);
+            const auto busyUntil = juce::Time::getMillisecondCounterHiRes() + 2000.0;
+            juce::uint64 steps = 0;
+
+            while (juce::Time::getMillisecondCounterHiRes() < busyUntil)
+                ++steps;
+
+            EXPECT_GT (steps, 0u);
+            EXPECT_FALSE (outcome.lastResortRan);
+            EXPECT_TRUE (signals.beginQuit());
         }
     }
 }

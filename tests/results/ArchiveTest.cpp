@@ -98,6 +98,7 @@ TEST_F (Archive, EmptyLogIsWrittenAsDeclarationRootHeaderAndEmptyRows)
 {
     LogTableData data (folder.archive());
     data.saveArchive();
+    data.finishSaving();
 
     EXPECT_EQ (folder.archive().loadFileAsString(), emptyArchive);
 }
@@ -110,6 +111,7 @@ TEST_F (Archive, MatchesTheGoldenFileByteForByte)
     data.sortRows (0, false);
     data.addResult (RtlResult());
     data.addResult (makeFullResult());
+    data.finishSaving();
 
     const auto golden = goldenFile ("two-rows-archive.xml");
     ASSERT_TRUE (golden.existsAsFile());
@@ -353,6 +355,7 @@ TEST_F (Archive, EmptyFileGivesAnEmptyLogAndIsSimplyReplaced)
     EXPECT_EQ (data->getNumRows(), 0);
 
     data->saveArchive();
+    data->finishSaving();
 
     EXPECT_EQ (folder.archive().loadFileAsString(), emptyArchive);
     EXPECT_TRUE (keptCopies().isEmpty());
@@ -387,6 +390,7 @@ TEST_F (Archive, UnreadableFileIsKeptAsideBeforeTheFirstSaveReplacesIt)
         EXPECT_EQ (folder.archive().loadFileAsString(), damaged) << "loading alone changes nothing";
 
         data->addResult (RtlResult());
+        data->finishSaving();
 
         const auto copies = keptCopies();
         ASSERT_EQ (copies.size(), 1);
@@ -401,6 +405,7 @@ TEST_F (Archive, UnreadableFileIsKeptAsideBeforeTheFirstSaveReplacesIt)
         EXPECT_TRUE (log.getLines()[0].contains (copies[0].getFullPathName()));
 
         data->clearRows();
+        data->finishSaving();
         EXPECT_EQ (keptCopies().size(), 1) << "only the first save keeps a copy";
         EXPECT_TRUE (copies[0].deleteFile());
     }
@@ -425,6 +430,7 @@ TEST_F (Archive, AnArchiveInUtf16WithAByteOrderMarkLoadsAndIsRewrittenInUtf8)
     EXPECT_EQ (data.getRows()[0]->latencySamples, 441);
 
     data.saveArchive();
+    ASSERT_TRUE (data.finishSaving());
     EXPECT_TRUE (folder.archive().loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     EXPECT_EQ (LogTableData (folder.archive()).getRows()[0]->notes, juce::String::fromUTF8 ("caf\xc3\xa9 A"));
     EXPECT_TRUE (keptCopies().isEmpty());
@@ -481,6 +487,7 @@ TEST_F (Archive, AnArchiveThatCannotBeKeptAsideIsNotReplaced)
 
     LogTableData data (folder.archive());
     data.addResult (RtlResult());
+    data.finishSaving();
 
     ASSERT_EQ (::chmod (folder.archive().getFullPathName().toRawUTF8(), 0644), 0);
     EXPECT_EQ (folder.archive().loadFileAsString(), "history");
@@ -511,6 +518,7 @@ TEST_F (Archive, ForeignAndRefusedDocumentsGiveAnEmptyLogAndAreKeptAside)
         EXPECT_EQ (data->headerState, "");
 
         data->addResult (RtlResult());
+        data->finishSaving();
 
         const auto copies = keptCopies();
         ASSERT_EQ (copies.size(), 1);
@@ -530,6 +538,7 @@ TEST_F (Archive, OurArchiveWithElementsBesideItsRowsStillLoads)
     EXPECT_EQ (data->getRows()[0]->notes, "mine");
 
     data->saveArchive();
+    data->finishSaving();
     EXPECT_TRUE (keptCopies().isEmpty());
     EXPECT_TRUE (log.getLines().isEmpty());
 }
@@ -544,6 +553,7 @@ TEST_F (Archive, ARefusedLayoutIsDroppedWhileTheRowsLoadAndTheFileIsKept)
     ASSERT_EQ (data->getNumRows(), 1);
 
     data->saveArchive();
+    data->finishSaving();
     ASSERT_EQ (keptCopies().size(), 1);
     EXPECT_EQ (keptCopies()[0].loadFileAsString(), document);
     ASSERT_EQ (log.getLines().size(), 1);

@@ -51,6 +51,7 @@ TEST (FileReplacement, AReplacedFileKeepsItsPermissions)
         LogTableData data (folder.archive());
         data.addResult (makeFullResult());
         data.addResult (makeFullResult());
+        ASSERT_TRUE (data.finishSaving());
 
         struct stat status
         {

@@ -17,9 +17,19 @@ protected:
             data.addResult (TestRecord (time).notes (note));
     }
 
-    /** Removes the archive, so that its reappearance shows that the model saved. */
-    void forgetArchive() { ASSERT_TRUE (folder.archive().deleteFile()); }
-    bool archiveWasWritten() const { return folder.archive().getSize() > 0; }
+    /** Removes the archive once the saves asked for so far are written, so that its
+        reappearance shows that the model saved. */
+    void forgetArchive()
+    {
+        ASSERT_TRUE (data.finishSaving());
+        ASSERT_TRUE (folder.archive().deleteFile());
+    }
+
+    bool archiveWasWritten()
+    {
+        data.finishSaving();
+        return folder.archive().getSize() > 0;
+    }
 
     juce::String notesInOrder() const
     {
@@ -75,6 +85,7 @@ TEST_F (LogTableModel, SortRowsDoesNotSave)
     data.sortRows (0, true);
 
     EXPECT_EQ (notesInOrder(), "first second third");
+    EXPECT_FALSE (archiveWasWritten());
     EXPECT_FALSE (folder.archive().exists());
 }
 
@@ -107,6 +118,7 @@ TEST_F (LogTableModel, ClearRowsSavesAnEmptyLog)
 
     forgetArchive();
     data.clearRows();
+    data.finishSaving();
 
     const auto archive = juce::parseXML (folder.archive());
     ASSERT_NE (archive, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RtlResult.h"
+#include "results/LogTableData.h"
 #include "support/TestEnvironment.h"
 #include "support/TestRecord.h"
 
@@ -114,4 +115,31 @@ inline RtlResult makeFullResult()
     r.extendedMode = true;
     r.notes = "Line 1\nLine \"2\", <b> & more";
     return r;
+}
+
+/** The full result, made at minute number of the log, with that latency; every seventh
+    carries a note outside ASCII, which takes more bytes in the archive. */
+inline RtlResult makeNumberedResult (int number)
+{
+    auto r = makeFullResult();
+    r.dateTime = juce::Time (1600000000000LL + (juce::int64) number * 60000);
+    r.latencySamples = number;
+    r.notes = number % 7 == 0 ? juce::String::fromUTF8 ("caf\xc3\xa9 \xe2\x84\x96 ") + juce::String (number) : juce::String();
+    return r;
+}
+
+/** Writes an archive of that many numbered results, newest first, in the program's own
+    form, as years of use leave it. */
+inline void writeLargeArchive (const juce::File& archive, int numRows)
+{
+    ArchiveSnapshot snapshot;
+    snapshot.rows.reserve ((size_t) numRows);
+
+    for (int number = numRows; --number >= 0;)
+        snapshot.rows.push_back (makeNumberedResult (number));
+
+    ArchiveSaver::Progress progress { 0 };
+    const auto text = LogTableData::createArchiveText (snapshot, progress);
+    archive.getParentDirectory().createDirectory();
+    archive.replaceWithData (text.data(), text.size());
 }

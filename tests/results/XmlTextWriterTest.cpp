@@ -65,8 +65,10 @@ TEST (XmlTextWriter, WritesTheSameBytesAsJuceForTheSameLog)
         data.addResult (r);
     }
 
+    data.finishSaving();
     EXPECT_EQ (bytesOf (folder.archive()), writtenByJuceFromTree (data));
 
     data.clearRows();
+    data.finishSaving();
     EXPECT_EQ (bytesOf (folder.archive()), writtenByJuceFromTree (data));
 }

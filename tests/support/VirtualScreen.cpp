@@ -103,6 +103,11 @@ bool VirtualScreen::startServer (int width, int height)
     connection = std::move (opened);
     displayName = name;
 
+    // JUCE looks the names of the close request up once, when it starts, and only finds
+    // them when another client has made them already, as a desktop always has.
+    for (const auto* atomName : { "WM_PROTOCOLS", "WM_DELETE_WINDOW" })
+        connection->getAtom (atomName);
+
     auto* display = connection->get();
     screenArea = { DisplayWidth (display, DefaultScreen (display)), DisplayHeight (display, DefaultScreen (display)) };
     return true;
@@ -188,7 +193,17 @@ void VirtualScreen::ctrlWheel (unsigned long window, juce::Point<int> contentPoi
                     { XTestFakeKeyEvent (x, control, False, CurrentTime); } });
 }
 
+void VirtualScreen::click (unsigned long window, juce::Point<int> contentPoint)
+{
+    clickTimes (window, contentPoint, 1);
+}
+
 void VirtualScreen::doubleClick (unsigned long window, juce::Point<int> contentPoint)
+{
+    clickTimes (window, contentPoint, 2);
+}
+
+void VirtualScreen::clickTimes (unsigned long window, juce::Point<int> contentPoint, int times)
 {
     if (connection == nullptr)
         return;
@@ -200,11 +215,16 @@ void VirtualScreen::doubleClick (unsigned long window, juce::Point<int> contentP
     { XTestFakeButtonEvent (x, 1, False, CurrentTime); };
 
     sendInput (x, { [&]
-                    { moveMouseTo (window, contentPoint); },
-                    press,
-                    release,
-                    press,
-                    release });
+                    { moveMouseTo (window, contentPoint); } });
+
+    for (int i = 0; i < times; ++i)
+        sendInput (x, { press, release });
+}
+
+void VirtualScreen::askToClose (unsigned long window)
+{
+    if (connection != nullptr)
+        connection->sendMessage (window, "WM_PROTOCOLS", { (long) connection->getAtom ("WM_DELETE_WINDOW"), CurrentTime }, window, NoEventMask);
 }
 
 void VirtualScreen::nudge (unsigned long window)

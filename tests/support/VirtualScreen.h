@@ -45,8 +45,14 @@ public:
     /** A turn of the mouse wheel with Ctrl held, at a point of the window's content. */
     void ctrlWheel (unsigned long window, juce::Point<int> contentPoint, bool up);
 
+    /** A click of the left button at a point of the window's content. */
+    void click (unsigned long window, juce::Point<int> contentPoint);
+
     /** A double click of the left button at a point of the window's content. */
     void doubleClick (unsigned long window, juce::Point<int> contentPoint);
+
+    /** Asks the window to close, as the close button of its title bar does. */
+    void askToClose (unsigned long window);
 
     /** Sends the window a message that means nothing to it. JUCE 7.0.5 reads X events only
         when its connection has new data: an input event that a round trip of its own took
@@ -58,6 +64,7 @@ private:
     bool startServer (int width, int height);
     bool startWindowManager();
     void moveMouseTo (unsigned long window, juce::Point<int> contentPoint);
+    void clickTimes (unsigned long window, juce::Point<int> contentPoint, int times);
 
     pid_t serverPid = -1;
     pid_t windowManagerPid = -1;

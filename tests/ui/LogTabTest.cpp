@@ -165,6 +165,7 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
 
     // Let the table's first header update rewrite the archive before it is compared.
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
+    ASSERT_TRUE (model.finishSaving());
     const auto archiveBefore = archive.loadFileAsString();
     const auto measurementsBefore = measurementsLog.loadFileAsString();
     const auto debugBefore = debugLog.loadFileAsString();
@@ -183,6 +184,7 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
     }
 
     EXPECT_EQ (tab.tableData.getNumRows(), 1);
+    ASSERT_TRUE (model.finishSaving());
     EXPECT_EQ (archive.loadFileAsString(), archiveBefore);
     EXPECT_EQ (measurementsLog.loadFileAsString(), measurementsBefore);
     EXPECT_EQ (debugLog.loadFileAsString(), debugBefore);
@@ -198,6 +200,7 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
 
     EXPECT_EQ (tab.tableData.getNumRows(), 0);
     EXPECT_EQ (tab.table->getNumRows(), 0);
+    ASSERT_TRUE (model.finishSaving());
     EXPECT_FALSE (archive.loadFileAsString().contains ("<ROW "));
     EXPECT_EQ (measurementsLog.getSize(), 0);
     EXPECT_EQ (debugLog.getSize(), 0);

@@ -63,10 +63,10 @@ bool containsAny (const juce::String& text, const juce::StringArray& parts)
 
 /** Waits until the table view has stored its header layout, which it saves once shortly
     after it is built; only the saves that a test causes follow. */
-bool waitForHeaderSave (const juce::File& archive)
+bool waitForHeaderSave (LogTableData& model)
 {
     return TestEnvironment::waitUntil ("the table's header layout in the archive", [&]
-                                       { return archive.loadFileAsString().contains ("TABLELAYOUT"); });
+                                       { return model.finishSaving() && model.getArchiveFile().loadFileAsString().contains ("TABLELAYOUT"); });
 }
 
 /** The results model and the tab that shows it, as one run of the program has them: the
@@ -97,7 +97,7 @@ protected:
     void SetUp() override
     {
         tab.addResult (TestRecord (100 * 1000).device ("loop").validMeasurement().latency (100));
-        ASSERT_TRUE (waitForHeaderSave (fault.archive()));
+        ASSERT_TRUE (waitForHeaderSave (run.model));
 
         fault.apply();
         tab.addResult (TestRecord (200 * 1000).device ("loop").validMeasurement().latency (200));
@@ -125,13 +125,16 @@ TEST_P (SaveFailureCause, KeepsTheOldArchiveAndTheRowsLogsEachFailureTellsOnceAn
         ProgramRun run (archive);
         auto& tab = run.tab;
         tab.addResult (TestRecord (100 * 1000).device ("loop").validMeasurement().latency (100));
-        ASSERT_TRUE (waitForHeaderSave (archive));
+        ASSERT_TRUE (waitForHeaderSave (run.model));
         const auto archiveBefore = archive.loadFileAsString();
         ASSERT_TRUE (archiveBefore.contains ("latencySamples=\"100\""));
 
+        // Each result's save fails on its own.
         fault.apply();
         tab.addResult (TestRecord (200 * 1000).device ("loop").validMeasurement().latency (200));
+        ASSERT_TRUE (run.model.finishSaving());
         tab.addResult (TestRecord (300 * 1000).device ("loop").validMeasurement().latency (300));
+        ASSERT_TRUE (run.model.finishSaving());
 
         EXPECT_EQ (tab.tableData.getNumRows(), 3);
         EXPECT_EQ (tab.table->getNumRows(), 3);
@@ -179,6 +182,7 @@ TEST_F (SaveFailedOnce, AChangeAfterTheCauseIsGoneSavesEverythingAndSaysNothing)
 {
     fault.remove();
     tab.addResult (TestRecord (300 * 1000).device ("loop").validMeasurement().latency (300));
+    ASSERT_TRUE (run.model.finishSaving());
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
 
     EXPECT_EQ (AlertWindows::findOpen().size(), 0u);
@@ -188,6 +192,7 @@ TEST_F (SaveFailedOnce, AChangeAfterTheCauseIsGoneSavesEverythingAndSaysNothing)
     // A failure later in the same run is logged but not told again.
     fault.apply();
     tab.addResult (TestRecord (400 * 1000).device ("loop").validMeasurement().latency (400));
+    ASSERT_TRUE (run.model.finishSaving());
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
     EXPECT_EQ (AlertWindows::findOpen().size(), 0u);
     EXPECT_EQ (log.getLinesStartingWith (saveFailureLogLine).size(), 2);

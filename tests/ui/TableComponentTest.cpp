@@ -28,6 +28,8 @@ protected:
     void makeView()
     {
         view = nullptr;
+        // The model that goes writes what its archive lacks before the next one reads it.
+        data = nullptr;
         data = std::make_unique<LogTableData> (archive);
         view = std::make_unique<TableComponent> (*data);
         view->setSize (800, 400);
@@ -79,6 +81,7 @@ TEST_F (TableTest, HeaderClickSortsTheModelAndTheArchiveBothWays)
         EXPECT_EQ (data->getSortColumnIndex(), data->getColumnIndex (deviceId));
         EXPECT_EQ (data->isSortedForwards(), forwards);
 
+        ASSERT_TRUE (data->finishSaving());
         LogTableData reloaded (archive);
         EXPECT_TRUE (reloaded.headerState.contains ("sortedCol=\"3\""));
         EXPECT_EQ (reloaded.getCellTextById (0, deviceId), forwards ? "a" : "c");
@@ -131,6 +134,7 @@ TEST_F (TableTest, DeleteKeyRemovesTheSelectedRowFromTableAndArchive)
     EXPECT_EQ (view->table.getNumRows(), 2);
     EXPECT_LT (view->table.getSelectedRow(), 2);
 
+    ASSERT_TRUE (data->finishSaving());
     LogTableData reloaded (archive);
     EXPECT_EQ (reloaded.getNumRows(), 2);
 

@@ -1,0 +1,123 @@
+// What the results log costs at 1 000, 10 000, 100 000 and 200 000 rows: taking one more
+// result, sorting, saving (and, apart, rendering the archive's text and writing the same
+// bytes), loading, and the CSV text. Every cost but the sort grows linearly with the rows.
+// Run by hand (figures vary with the machine), in a Release build:
+// build-release/benchmarks/ResultsBenchmark
+
+#include "BenchmarkArchive.h"
+#include "core/FileReplacement.h"
+
+namespace
+{
+/** Puts one result in its place and asks for a save (which no message loop hands over
+    here); the row is taken out again outside the timing. */
+void addResult (benchmark::State& state)
+{
+    const BenchmarkArchive archive ((int) state.range (0));
+    LogTableData data (archive.getFile());
+    data.sortRows (0, false);
+    int number = (int) state.range (0);
+
+    for (auto _ : state)
+    {
+        data.addResult (makeBenchmarkResult (number++));
+
+        state.PauseTiming();
+        data.deleteRow (0);
+        state.ResumeTiming();
+    }
+}
+
+void sortRows (benchmark::State& state)
+{
+    const BenchmarkArchive archive ((int) state.range (0));
+    LogTableData data (archive.getFile());
+    bool forwards = true;
+
+    for (auto _ : state)
+    {
+        data.sortRows (0, forwards);
+        forwards = ! forwards;
+    }
+}
+
+/** A whole save: the snapshot, its text, and the file written and synced. */
+void saveArchive (benchmark::State& state)
+{
+    const BenchmarkArchive archive ((int) state.range (0));
+    LogTableData data (archive.getFile());
+
+    for (auto _ : state)
+    {
+        data.saveArchive();
+        data.finishSaving();
+    }
+
+    state.SetBytesProcessed (state.iterations() * archive.getFile().getSize());
+}
+
+/** The archive's text alone. */
+void archiveText (benchmark::State& state)
+{
+    const auto snapshot = makeBenchmarkSnapshot ((int) state.range (0));
+    ArchiveSaver::Progress progress { 0 };
+    size_t bytes = 0;
+
+    for (auto _ : state)
+    {
+        const auto text = LogTableData::createArchiveText (snapshot, progress);
+        bytes = text.size();
+    }
+
+    state.SetBytesProcessed (state.iterations() * (juce::int64) bytes);
+}
+
+/** Writing and syncing the same bytes as a save, without making them: what a save costs
+    at the least. */
+void writeArchiveBytes (benchmark::State& state)
+{
+    const BenchmarkArchive archive ((int) state.range (0));
+    juce::MemoryBlock bytes;
+    archive.getFile().loadFileAsData (bytes);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (FileReplacement::replaceContents (archive.getFile(), bytes.getData(), bytes.getSize()));
+
+    state.SetBytesProcessed (state.iterations() * (juce::int64) bytes.getSize());
+}
+
+/** The whole table as CSV text, as "Copy" and "Export" take it. */
+void csvText (benchmark::State& state)
+{
+    const BenchmarkArchive archive ((int) state.range (0));
+    const LogTableData data (archive.getFile());
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (data.getCsvText());
+}
+
+/** Builds the catalogue and reads the whole archive, as every start does (on a thread of
+    its own). */
+void loadArchive (benchmark::State& state)
+{
+    const BenchmarkArchive archive ((int) state.range (0));
+
+    for (auto _ : state)
+    {
+        LogTableData data (archive.getFile());
+        benchmark::DoNotOptimize (data.getNumRows());
+    }
+
+    state.SetBytesProcessed (state.iterations() * archive.getFile().getSize());
+}
+} // namespace
+
+BENCHMARK (addResult)->Apply (logSizes)->UseRealTime();
+BENCHMARK (sortRows)->Apply (logSizes)->UseRealTime();
+BENCHMARK (saveArchive)->Apply (logSizes)->UseRealTime();
+BENCHMARK (archiveText)->Apply (logSizes)->UseRealTime();
+BENCHMARK (writeArchiveBytes)->Apply (logSizes)->UseRealTime();
+BENCHMARK (csvText)->Apply (logSizes)->UseRealTime();
+BENCHMARK (loadArchive)->Apply (logSizes)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "engine/RtlResult.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+/** What the archive is to hold: the table's header layout and a copy of every row, taken
+    on the message thread at one moment, and the number of the last change it holds. */
+struct ArchiveSnapshot
+{
+    juce::String headerState;
+    std::vector<RtlResult> rows;
+    juce::uint64 changeNumber = 0;
+};
+
+/** Writes snapshots of the results log into its archive on a thread of its own, so that
+    the message thread never waits for a save.
+
+    One save runs at a time. A snapshot handed over while one is being written waits, and
+    a later one takes its place: the last state handed over is always the one written last.
+*/
+class ArchiveSaver final
+{
+public:
+    /** How one save ended, and the number of the last change that it holds. */
+    struct Outcome
+    {
+        juce::Result result;
+        juce::uint64 changeNumber;
+    };
+
+    /** Counts the steps of a save; it moves on as long as the save makes progress. */
+    using Progress = std::atomic<juce::uint64>;
+
+    /** Turns a snapshot into the archive's bytes, counting its steps. */
+    using Renderer = std::function<std::string (const ArchiveSnapshot&, Progress&)>;
+
+    /** Starts the saving thread; the outcome of every save is handed to onFinished on that thread. */
+    ArchiveSaver (const juce::File& archive, Renderer renderer, std::function<void (const Outcome&)> onFinished);
+
+    /** Writes what was handed over, without a time limit, then ends the thread. */
+    ~ArchiveSaver();
+
+    /** Before it is first replaced, the archive is kept aside (see UnreadableArchive), as
+        it held something that could not be read; until that works no save replaces it. */
+    void keepAsideBeforeFirstSave (const juce::String& problem);
+
+    /** Hands a snapshot over to be written, in place of one still waiting. */
+    void save (ArchiveSnapshot snapshot);
+
+    /** Waits until everything handed over is written. Gives up, returning false, only when
+        the save in hand made no progress for the given time (a file system that hangs). */
+    bool waitUntilWritten (int stallLimitMilliseconds);
+
+private:
+    void run();
+    juce::Result write (const ArchiveSnapshot& snapshot);
+    bool isIdle() const { return ! pending.has_value() && ! writing; }
+
+    const juce::File archiveFile;
+    const Renderer render;
+    const std::function<void (const Outcome&)> finished;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::optional<ArchiveSnapshot> pending;
+    bool writing = false;
+    bool ending = false;
+    juce::String keepAsideProblem;
+    Progress progress { 0 };
+    std::thread thread;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ArchiveSaver)
+};
