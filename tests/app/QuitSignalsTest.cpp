@@ -21,7 +21,7 @@ struct QuitOutcome
 // good; one that it never begins (the thread hangs in a driver) meets the last resort.
 TEST (QuitSignals, TheLastResortRunsOnlyWhenTheMessageThreadNeverBeginsTheQuit)
 {
-    for (const auto signalNumber : { SIGINT, SIGTERM })
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
     {
         SCOPED_TRACE ("signal " + juce::String (signalNumber));
 

@@ -1,6 +1,7 @@
 #include "support/AppProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/VirtualScreen.h"
+#include "support/X11Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,15 @@ protected:
     juce::Rectangle<int> content() { return screen->getContentArea (window()); }
     juce::Rectangle<int> frame() { return screen->getFrameArea (window()); }
     bool isMaximised() { return screen->isMaximised (window()); }
+    std::optional<juce::Point<int>> minimumSize() { return screen->getMinimumSize (window()); }
+
+    /** The content and the smallest content the window asks of the window manager are both
+        the size of 840 by 640 logical pixels at this zoom. */
+    bool showsSmallestSizeAt (float scale)
+    {
+        const juce::Point<int> expected { juce::roundToInt (840.0f * scale), juce::roundToInt (640.0f * scale) };
+        return content().getWidth() == expected.x && content().getHeight() == expected.y && minimumSize() == expected;
+    }
 
     void quit()
     {
@@ -201,4 +211,102 @@ TEST_F (WindowOnScreen, AWindowMaximisedByTheWindowManagerStartsMaximisedAgain)
                             { return isMaximised(); }))
         << "the second start did not maximise the window";
     quit();
+}
+
+TEST_F (WindowOnScreen, AMaximisedStartThatTheWindowManagerRestoresIsStoredAsNotFullScreen)
+{
+    screen = std::make_unique<VirtualScreen> (1280, 1024, true);
+    storeWindowState (app.getSettingsFile(), R"(<Application WindowWidth="900" WindowHeight="700" WindowFullScreen="1" DesktopScaleFactor="1.0"/>)");
+    X11Windows::MaximiseRequests maximiseRequests (screen->getDisplayName());
+    start();
+
+    // The program's own request to go full screen has come, so nothing maximises it again.
+    ASSERT_TRUE (waitUntil ([&]
+                            { return isMaximised() && maximiseRequests.hasSeenOneFrom (app.getProcessId()); }))
+        << "the window never showed maximised";
+
+    auto wasRestored = false;
+
+    for (int attempt = 0; attempt < 3 && ! wasRestored; ++attempt)
+    {
+        screen->requestRestore (window());
+        wasRestored = waitUntil ([&]
+                                 { return ! isMaximised() && content().getWidth() == 840 && content().getHeight() == 640; },
+                                 5000);
+    }
+
+    ASSERT_TRUE (wasRestored) << "content " << content().toString();
+    quit();
+
+    const auto state = loadWindowState (app.getSettingsFile());
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("WindowFullScreen"), 0);
+    EXPECT_EQ (state->getIntAttribute ("WindowWidth"), 840);
+    EXPECT_EQ (state->getIntAttribute ("WindowHeight"), 640);
+}
+
+TEST_F (WindowOnScreen, ZoomBelowOneUnderAWindowManagerKeepsTheSmallestSizeAcrossARestart)
+{
+    screen = std::make_unique<VirtualScreen> (1280, 1024, true);
+    start();
+
+    ASSERT_TRUE (waitUntil ([&]
+                            { return frame() != content() && showsSmallestSizeAt (1.0f); }))
+        << "content " << content().toString() << ", its smallest size " << minimumSize().value_or (juce::Point<int>()).toString();
+
+    auto scale = 1.0f;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        // The program's own zoom steps, in single precision.
+        scale = juce::jmax (0.7f, scale - 0.1f);
+        screen->ctrlWheel (window(), headerPoint, false);
+        EXPECT_TRUE (waitUntil ([&]
+                                { return showsSmallestSizeAt (scale); }))
+            << "at zoom " << scale << " the content is " << content().toString() << ", its smallest size "
+            << minimumSize().value_or (juce::Point<int>()).toString();
+    }
+
+    quit();
+
+    for (int run = 0; run < 2; ++run)
+    {
+        const auto state = loadWindowState (app.getSettingsFile());
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getIntAttribute ("WindowWidth"), 840);
+        EXPECT_EQ (state->getIntAttribute ("WindowHeight"), 640);
+        EXPECT_EQ ((float) state->getDoubleAttribute ("DesktopScaleFactor"), scale);
+
+        if (run == 0)
+        {
+            start();
+            EXPECT_TRUE (waitUntil ([&]
+                                    { return frame() != content() && showsSmallestSizeAt (scale); }))
+                << "after a restart at zoom " << scale << " the content is " << content().toString();
+            ASSERT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start"));
+            quit();
+        }
+    }
+}
+
+TEST_F (WindowOnScreen, AWindowDestroyedFromOutsideEndsTheProgramInOrder)
+{
+    screen = std::make_unique<VirtualScreen> (1280, 1024, true);
+    start();
+    ASSERT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start"));
+
+    screen->destroyWindow (window());
+    ASSERT_EQ (app.waitForExit (windowTimeoutMs), 0) << app.getOutput();
+
+    juce::StringArray lines;
+    lines.addLines (app.getDebugLog().loadFileAsString());
+    lines.removeEmptyStrings();
+    ASSERT_GE (lines.size(), 2);
+    EXPECT_EQ (lines[lines.size() - 2], "Shutting down app");
+    EXPECT_EQ (lines[lines.size() - 1], juce::String::repeatedString ("*", 58));
+
+    const auto state = loadWindowState (app.getSettingsFile());
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("WindowWidth"), 840);
+    EXPECT_EQ (state->getIntAttribute ("WindowFullScreen"), 0);
 }

@@ -160,6 +160,26 @@ void VirtualScreen::requestMaximise (unsigned long window)
         connection->requestMaximise (window);
 }
 
+void VirtualScreen::requestRestore (unsigned long window)
+{
+    if (connection != nullptr)
+        connection->requestRestore (window);
+}
+
+std::optional<juce::Point<int>> VirtualScreen::getMinimumSize (unsigned long window)
+{
+    return connection != nullptr ? connection->getMinimumSize (window) : std::nullopt;
+}
+
+void VirtualScreen::destroyWindow (unsigned long window)
+{
+    if (connection != nullptr && window != 0)
+    {
+        XDestroyWindow (connection->get(), window);
+        XFlush (connection->get());
+    }
+}
+
 void VirtualScreen::moveMouseTo (unsigned long window, juce::Point<int> contentPoint)
 {
     auto* display = connection->get();

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <memory>
+#include <optional>
 
 #include <sys/types.h>
 
@@ -41,6 +42,15 @@ public:
 
     /** Asks the window manager to maximise the window, as its title bar's button does. */
     void requestMaximise (unsigned long window);
+
+    /** Asks the window manager to leave the maximised state, as its title bar's button does. */
+    void requestRestore (unsigned long window);
+
+    /** The smallest content size that the window asks of the window manager, if it asks. */
+    std::optional<juce::Point<int>> getMinimumSize (unsigned long window);
+
+    /** Destroys the window from outside its program, as a tool that closes windows does. */
+    void destroyWindow (unsigned long window);
 
     /** A turn of the mouse wheel with Ctrl held, at a point of the window's content. */
     void ctrlWheel (unsigned long window, juce::Point<int> contentPoint, bool up);
