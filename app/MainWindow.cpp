@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr int minimumWidth = 840;
-constexpr int minimumHeight = 640;
+constexpr int minimumWidth = MainComponent::minimumWidth;
+constexpr int minimumHeight = MainComponent::minimumHeight;
 constexpr int maximumSize = 10000;
 constexpr int fullScreenRestoreDelayMs = 20;
 constexpr int frameCheckIntervalMs = 100;

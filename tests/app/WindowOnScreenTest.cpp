@@ -79,19 +79,40 @@ protected:
             timeoutMs);
     }
 
+    /** The zoom that the program's step takes from this one: in single precision, within
+        0.7 to 2.0, and no step in where the smallest content and the window's frame would
+        not fit the screen. */
+    float zoomAfterStep (float scale, bool zoomIn)
+    {
+        const auto next = juce::jlimit (0.7f, 2.0f, zoomIn ? scale + 0.1f : scale - 0.1f);
+        const auto border = frame().getWidth() - content().getWidth();
+        const auto borderHeight = frame().getHeight() - content().getHeight();
+        const auto fits = std::ceil (840.0 * next) + border <= screen->getScreenArea().getWidth()
+                          && std::ceil (640.0 * next) + borderHeight <= screen->getScreenArea().getHeight();
+        return next > scale && ! fits ? scale : next;
+    }
+
+    /** One step of Ctrl + wheel; waits until the whole window shows on the screen with the
+        smallest content at the new zoom. */
+    void stepZoom (float& scale, bool zoomIn)
+    {
+        scale = zoomAfterStep (scale, zoomIn);
+        screen->ctrlWheel (window(), headerPoint, zoomIn);
+
+        const auto shown = [&]
+        {
+            return screen->getScreenArea().contains (frame()) && content().getWidth() == juce::roundToInt (840.0f * scale)
+                   && content().getHeight() == juce::roundToInt (640.0f * scale);
+        };
+        EXPECT_TRUE (waitUntil (shown)) << "at zoom " << scale << " the window's content is " << content().toString() << ", its frame "
+                                        << frame().toString();
+    }
+
     juce::File home { TestEnvironment::getHome().getChildFile (testing::UnitTest::GetInstance()->current_test_info()->name()) };
     AppProcess app { home };
     std::unique_ptr<VirtualScreen> screen;
 };
 
-/** A length on the screen: the logical length at the zoom, or the screen's whole length
-    where that does not fit (less at most one logical pixel, lost to rounding at that zoom). */
-bool showsLength (int shown, int logical, float scale, int screenLength)
-{
-    const auto wanted = (float) logical * scale;
-    return wanted <= (float) screenLength ? std::abs ((float) shown - wanted) <= 1.0f
-                                          : shown <= screenLength && (float) shown >= (float) screenLength - 2.0f * scale;
-}
 } // namespace
 
 TEST_F (WindowOnScreen, ZoomKeepsTheContentSizeAndStoresIt)
@@ -99,32 +120,19 @@ TEST_F (WindowOnScreen, ZoomKeepsTheContentSizeAndStoresIt)
     screen = std::make_unique<VirtualScreen> (1920, 1080, false);
     start();
 
-    auto scale = 1.0f;
-    const auto step = [&] (bool zoomIn)
-    {
-        // The program's own zoom steps, in single precision.
-        scale = juce::jlimit (0.7f, 2.0f, zoomIn ? scale + 0.1f : scale - 0.1f);
-        screen->ctrlWheel (window(), headerPoint, zoomIn);
-
-        const auto shown = [&]
-        {
-            const auto area = content();
-            const auto screenArea = screen->getScreenArea();
-            return screenArea.contains (area)
-                   && showsLength (area.getWidth(), 840, scale, screenArea.getWidth())
-                   && showsLength (area.getHeight(), 640, scale, screenArea.getHeight());
-        };
-        EXPECT_TRUE (waitUntil (shown)) << "at zoom " << scale << " the window's content is " << content().toString();
-    };
-
     ASSERT_TRUE (waitUntil ([&]
                             { return content().getWidth() == 840; }));
 
+    auto scale = 1.0f;
+
     for (int i = 0; i < 10; ++i)
-        step (true);
+        stepZoom (scale, true);
+
+    // 640 pixels at 1.7 would be taller than the screen.
+    EXPECT_FLOAT_EQ (scale, 1.6f);
 
     for (int i = 0; i < 3; ++i)
-        step (false);
+        stepZoom (scale, false);
 
     quit();
 
@@ -132,9 +140,57 @@ TEST_F (WindowOnScreen, ZoomKeepsTheContentSizeAndStoresIt)
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (state->getIntAttribute ("WindowWidth"), 840);
     EXPECT_EQ (state->getIntAttribute ("WindowHeight"), 640);
-    EXPECT_FLOAT_EQ ((float) state->getDoubleAttribute ("DesktopScaleFactor"), 1.7f);
+    EXPECT_FLOAT_EQ ((float) state->getDoubleAttribute ("DesktopScaleFactor"), 1.3f);
     EXPECT_EQ ((float) state->getDoubleAttribute ("DesktopScaleFactor"), scale);
 }
+
+namespace
+{
+struct ScreenCase
+{
+    int width;
+    int height;
+    float largestZoom;
+};
+
+void PrintTo (const ScreenCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+
+class ZoomOnScreen : public WindowOnScreen, public testing::WithParamInterface<ScreenCase>
+{
+};
+} // namespace
+
+// The whole content, and so every button of the Main tab, is on the screen at every zoom
+// that the user can reach; a step in beyond the last that fits changes nothing.
+TEST_P (ZoomOnScreen, EveryControlStaysOnTheScreenAtEveryZoomTheUserCanReach)
+{
+    const auto& c = GetParam();
+    screen = std::make_unique<VirtualScreen> (c.width, c.height, true);
+    start();
+
+    ASSERT_TRUE (waitUntil ([&]
+                            { return frame() != content() && content().getWidth() == 840; }))
+        << "the window manager never framed the window";
+
+    auto scale = 1.0f;
+
+    for (int i = 0; i < 10; ++i)
+        stepZoom (scale, true);
+
+    EXPECT_FLOAT_EQ (scale, c.largestZoom);
+
+    // Had a refused step zoomed in after all, these would show it.
+    for (int i = 0; i < 2; ++i)
+        stepZoom (scale, false);
+
+    quit();
+}
+
+INSTANTIATE_TEST_SUITE_P (Screens,
+                          ZoomOnScreen,
+                          testing::Values (ScreenCase { 1280, 1024, 1.5f }, ScreenCase { 1920, 1080, 1.6f }),
+                          [] (const testing::TestParamInfo<ScreenCase>& screenInfo)
+                          { return std::to_string (screenInfo.param.width) + "x" + std::to_string (screenInfo.param.height); });
 
 TEST_F (WindowOnScreen, RestartsAtTwoOnASmallScreenWithTitleBarAndTabBarOnIt)
 {
