@@ -3,6 +3,7 @@
 #include "core/ClearableFileLogger.h"
 #include "engine/SweepTester.h"
 #include "results/LogTableData.h"
+#include "ui/InnerTooltipWindow.h"
 #include "ui/LogTab.h"
 #include "ui/MainTab.h"
 
@@ -41,8 +42,7 @@ public:
     void createDeviceSelector();
 
     //==============================================================================
-    /** Drawn inside this component, so that tooltips follow the zoom and go without a trace. */
-    juce::TooltipWindow tooltipWindow { this, 700 };
+    InnerTooltipWindow tooltipWindow { *this, 700 };
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtBottom };
     /** The results log that the "Log" tab shows; it outlives the tab. */
     LogTableData resultsModel;

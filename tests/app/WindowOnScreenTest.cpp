@@ -2,6 +2,7 @@
 #include "support/TestEnvironment.h"
 #include "support/VirtualScreen.h"
 #include "support/X11Windows.h"
+#include "ui/theme/RtlLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -366,3 +367,112 @@ TEST_F (WindowOnScreen, AWindowDestroyedFromOutsideEndsTheProgramInOrder)
     EXPECT_EQ (state->getIntAttribute ("WindowWidth"), 840);
     EXPECT_EQ (state->getIntAttribute ("WindowFullScreen"), 0);
 }
+
+namespace
+{
+class TooltipOnScreen : public WindowOnScreen, public testing::WithParamInterface<float>
+{
+protected:
+    /** The screen's image of the window's content, once it has stayed the same for half a
+        second (the start-up's last paints are over). */
+    std::vector<juce::uint32> stillImage()
+    {
+        std::vector<juce::uint32> image;
+        auto sameSince = juce::Time::getMillisecondCounter();
+        const auto isStill = [&]
+        {
+            auto now = screen->grab (content());
+
+            if (now.empty() || now != image)
+                sameSince = juce::Time::getMillisecondCounter();
+
+            image = std::move (now);
+            return juce::Time::getMillisecondCounter() - sameSince >= 500;
+        };
+        EXPECT_TRUE (waitUntil (isStill)) << "the window's image never stayed the same";
+        return image;
+    }
+
+    /** The area of the content, in pixels of the screen, that shows the tooltip's fill. */
+    juce::Rectangle<int> findTooltipFill()
+    {
+        const auto area = content();
+        const auto image = screen->grab (area);
+        juce::RectangleList<int> fill;
+
+        for (int y = 0; y < area.getHeight() && ! image.empty(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                if (image[(size_t) (y * area.getWidth() + x)] == 0xeeeebbu)
+                    fill.addWithoutMerging ({ x, y, 1, 1 });
+
+        return fill.getBounds();
+    }
+};
+} // namespace
+
+// The tooltip of the zoom-in button at each zoom: next to the pointer, as large as the
+// zoom makes it, and gone from the screen without a trace once the pointer leaves.
+TEST_P (TooltipOnScreen, ShowsNextToThePointerAtTheZoomsSizeAndLeavesNothingBehind)
+{
+    const auto zoom = GetParam();
+    screen = std::make_unique<VirtualScreen> (2560, 1600, true);
+    storeWindowState (app.getSettingsFile(), R"(<Application WindowWidth="840" WindowHeight="640" WindowFullScreen="0" DesktopScaleFactor=")" + juce::String (zoom) + "\"/>");
+    start();
+    ASSERT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start"));
+    ASSERT_TRUE (waitUntil ([&]
+                            { return content().getWidth() == juce::roundToInt (840.0f * zoom) && content().getHeight() == juce::roundToInt (640.0f * zoom); }))
+        << "content " << content().toString();
+
+    // The window is centred, so the screen's corner lies outside it.
+    const juce::Point<int> outside { 1, 1 };
+    screen->movePointerTo (outside);
+    const auto before = stillImage();
+
+    // The middle of the zoom-in button, in logical pixels and on the screen.
+    const juce::Point<int> pointer { 840 - 47 + 10, 640 - 25 + 10 };
+    const auto pointerOnScreen = (pointer.toFloat() * zoom).roundToInt();
+    screen->hover (window(), pointerOnScreen);
+
+    ASSERT_TRUE (waitUntil ([&]
+                            { return ! findTooltipFill().isEmpty(); }))
+        << "no tooltip came up at zoom " << zoom;
+
+    // Where the look-and-feel puts it in the content's logical pixels, less the outline.
+    // It measures the text in its own typefaces when it is the default look-and-feel.
+    Gui::RtlLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    const auto expected = lookAndFeel.getTooltipBounds ("Zoom in", (pointerOnScreen.toFloat() / zoom).roundToInt(), { 0, 0, 840, 640 }).reduced (1);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    const auto expectedOnScreen = (expected.toFloat() * zoom);
+    const auto fill = findTooltipFill().toFloat();
+    const auto tolerance = std::ceil (zoom) + 1.0f;
+
+    for (const auto& [shown, wanted] : { std::pair { fill.getX(), expectedOnScreen.getX() },
+                                         std::pair { fill.getY(), expectedOnScreen.getY() },
+                                         std::pair { fill.getRight(), expectedOnScreen.getRight() },
+                                         std::pair { fill.getBottom(), expectedOnScreen.getBottom() } })
+        EXPECT_NEAR (shown, wanted, tolerance) << "the tooltip's fill is " << fill.toString() << " on the content, not " << expectedOnScreen.toString();
+
+    screen->movePointerTo (outside);
+    const auto isAsBefore = waitUntil ([&]
+                                       { return screen->grab (content()) == before; });
+    EXPECT_TRUE (isAsBefore) << "the tooltip left an image behind at zoom " << zoom;
+
+    if (! isAsBefore)
+    {
+        const auto after = screen->grab (content());
+        juce::RectangleList<int> changed;
+        for (size_t i = 0; i < after.size() && i < before.size(); ++i)
+            if (after[i] != before[i])
+                changed.addWithoutMerging ({ (int) i % content().getWidth(), (int) i / content().getWidth(), 1, 1 });
+        ADD_FAILURE() << "changed " << changed.getBounds().toString() << " " << changed.getNumRectangles();
+    }
+
+    quit();
+}
+
+INSTANTIATE_TEST_SUITE_P (Zooms,
+                          TooltipOnScreen,
+                          testing::Values (0.7f, 1.0f, 1.5f, 2.0f),
+                          [] (const testing::TestParamInfo<float>& zoomInfo)
+                          { return "zoom_" + std::to_string (juce::roundToInt (zoomInfo.param * 10.0f)); });

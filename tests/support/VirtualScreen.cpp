@@ -187,6 +187,44 @@ void VirtualScreen::moveMouseTo (unsigned long window, juce::Point<int> contentP
     XTestFakeMotionEvent (display, DefaultScreen (display), onScreen.x, onScreen.y, CurrentTime);
 }
 
+void VirtualScreen::hover (unsigned long window, juce::Point<int> contentPoint)
+{
+    if (connection != nullptr)
+        movePointerTo (getContentArea (window).getPosition() + contentPoint);
+}
+
+void VirtualScreen::movePointerTo (juce::Point<int> screenPoint)
+{
+    if (connection == nullptr)
+        return;
+
+    auto* display = connection->get();
+    sendInput (display, { [&]
+                          { XTestFakeMotionEvent (display, DefaultScreen (display), screenPoint.x, screenPoint.y, CurrentTime); } });
+}
+
+std::vector<juce::uint32> VirtualScreen::grab (juce::Rectangle<int> area)
+{
+    std::vector<juce::uint32> colours;
+
+    if (connection == nullptr || area.isEmpty())
+        return colours;
+
+    auto* image = XGetImage (connection->get(), connection->getRoot(), area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return colours;
+
+    colours.reserve ((size_t) area.getWidth() * (size_t) area.getHeight());
+
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            colours.push_back ((juce::uint32) XGetPixel (image, x, y) & 0xffffffu);
+
+    XDestroyImage (image);
+    return colours;
+}
+
 void VirtualScreen::ctrlWheel (unsigned long window, juce::Point<int> contentPoint, bool up)
 {
     if (connection == nullptr)

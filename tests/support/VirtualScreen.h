@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -57,6 +58,13 @@ public:
 
     /** A double click of the left button at a point of the window's content. */
     void doubleClick (unsigned long window, juce::Point<int> contentPoint);
+
+    /** Moves the pointer to a point of the window's content, or of the screen. */
+    void hover (unsigned long window, juce::Point<int> contentPoint);
+    void movePointerTo (juce::Point<int> screenPoint);
+
+    /** The colours (0xRRGGBB) of an area of the screen, row by row. */
+    std::vector<juce::uint32> grab (juce::Rectangle<int> area);
 
     /** Sends the window a message that means nothing to it. JUCE 7.0.5 reads X events only
         when its connection has new data: an input event that a round trip of its own took
