@@ -398,14 +398,14 @@ protected:
     {
         const auto area = content();
         const auto image = screen->grab (area);
-        juce::RectangleList<int> fill;
+        juce::Rectangle<int> fill;
 
         for (int y = 0; y < area.getHeight() && ! image.empty(); ++y)
             for (int x = 0; x < area.getWidth(); ++x)
                 if (image[(size_t) (y * area.getWidth() + x)] == 0xeeeebbu)
-                    fill.addWithoutMerging ({ x, y, 1, 1 });
+                    fill = fill.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : fill.getUnion ({ x, y, 1, 1 });
 
-        return fill.getBounds();
+        return fill;
     }
 };
 } // namespace
@@ -461,11 +461,13 @@ TEST_P (TooltipOnScreen, ShowsNextToThePointerAtTheZoomsSizeAndLeavesNothingBehi
     if (! isAsBefore)
     {
         const auto after = screen->grab (content());
-        juce::RectangleList<int> changed;
+        juce::Rectangle<int> changed;
+
         for (size_t i = 0; i < after.size() && i < before.size(); ++i)
             if (after[i] != before[i])
-                changed.addWithoutMerging ({ (int) i % content().getWidth(), (int) i / content().getWidth(), 1, 1 });
-        ADD_FAILURE() << "changed " << changed.getBounds().toString() << " " << changed.getNumRectangles();
+                changed = changed.getUnion ({ (int) i % content().getWidth(), (int) i / content().getWidth(), 1, 1 });
+
+        ADD_FAILURE() << "the pixels in " << changed.toString() << " of the content differ";
     }
 
     quit();

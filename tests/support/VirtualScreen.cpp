@@ -215,11 +215,21 @@ std::vector<juce::uint32> VirtualScreen::grab (juce::Rectangle<int> area)
     if (image == nullptr)
         return colours;
 
+    if (image->bits_per_pixel != 32)
+    {
+        XDestroyImage (image);
+        return colours;
+    }
+
     colours.reserve ((size_t) area.getWidth() * (size_t) area.getHeight());
 
+    // The screen is 24 bits deep in 32-bit pixels of the machine's byte order.
     for (int y = 0; y < area.getHeight(); ++y)
+    {
+        const auto* row = reinterpret_cast<const juce::uint32*> (image->data + (ptrdiff_t) y * image->bytes_per_line);
         for (int x = 0; x < area.getWidth(); ++x)
-            colours.push_back ((juce::uint32) XGetPixel (image, x, y) & 0xffffffu);
+            colours.push_back (row[x] & 0xffffffu);
+    }
 
     XDestroyImage (image);
     return colours;
