@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr int minimumWidth = 840;
-constexpr int minimumHeight = 640;
+constexpr int minimumWidth = MainComponent::minimumWidth;
+constexpr int minimumHeight = MainComponent::minimumHeight;
 constexpr int maximumSize = 10000;
 constexpr int fullScreenRestoreDelayMs = 20;
 constexpr int frameCheckIntervalMs = 100;
@@ -58,6 +58,8 @@ MainWindow::MainWindow()
 
     DesktopZoom::setScaleFactor (scale);
 
+    setConstrainer (&sizeHints);
+
     // Before the window shows: with a native title bar this makes a new native window.
     setResizable (true, false);
 
@@ -76,6 +78,11 @@ MainWindow::MainWindow()
 
     setVisible (true);
     frameCheck.triggerAfter (frameCheckIntervalMs);
+
+    // A window destroyed from outside (a tool that closes windows) ends the program as its
+    // close button does, so the instance lock is not held by a program without a window.
+    windowManager.watchForDestruction (*this, [this]
+                                       { closeButtonPressed(); });
 }
 
 MainWindow::~MainWindow()
@@ -148,7 +155,10 @@ bool MainWindow::fitIfDue()
 
 bool MainWindow::isShownFullScreen() const
 {
-    return isFullScreen() || windowManager.isMaximised (*this);
+    // Under a window manager its state is the truth: JUCE's flag stays set when the window
+    // manager restores a window that JUCE made full screen. Without one, only JUCE's flag
+    // says anything.
+    return windowManager.isPresent() ? windowManager.isMaximised (*this) : isFullScreen();
 }
 
 void MainWindow::checkForTheFrame()
@@ -207,8 +217,9 @@ void MainWindow::applyFittedBounds (juce::Rectangle<int> bounds)
     fittedSize = bounds.withZeroOrigin();
 
     // Where the display cannot hold the smallest size, the limits give way so that the
-    // window manager does not push the title bar or the tab bar off the screen.
-    setResizeLimits (juce::jmin (minimumWidth, bounds.getWidth()), juce::jmin (minimumHeight, bounds.getHeight()), maximumSize, maximumSize);
+    // window manager does not push the title bar or the tab bar off the screen. JUCE hands
+    // them to the window manager as it resizes, so they follow the zoom.
+    sizeHints.setContentLimits (*this, { juce::jmin (minimumWidth, bounds.getWidth()), juce::jmin (minimumHeight, bounds.getHeight()) }, { maximumSize, maximumSize });
     setBounds (bounds);
 }
 

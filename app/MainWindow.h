@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/WindowManagerSizeHints.h"
 #include "app/WindowManagerState.h"
 #include "core/DeferredCall.h"
 
@@ -39,6 +40,7 @@ private:
     DeferredCall fullScreenRestore { [this]
                                      { setFullScreen (true); } };
     WindowManagerState windowManager;
+    WindowManagerSizeHints sizeHints;
 
     /** JUCE learns the window manager's frame from a property that may come after the
         last move or resize it reports, and then says nothing; and the window manager may

@@ -78,6 +78,7 @@ QuitSignals::QuitSignals (std::function<void()> quitRequest, std::function<void(
     action.sa_flags = SA_RESTART;
     ::sigaction (SIGINT, &action, &previousInterruptAction);
     ::sigaction (SIGTERM, &action, &previousTerminateAction);
+    ::sigaction (SIGHUP, &action, &previousHangUpAction);
 }
 
 QuitSignals::~QuitSignals()
@@ -87,6 +88,7 @@ QuitSignals::~QuitSignals()
 
     ::sigaction (SIGINT, &previousInterruptAction, nullptr);
     ::sigaction (SIGTERM, &previousTerminateAction, nullptr);
+    ::sigaction (SIGHUP, &previousHangUpAction, nullptr);
     juce::LinuxEventLoop::unregisterFdCallback (readEnd);
     ::close (signalPipeWriteEnd.exchange (-1));
     ::close (readEnd);

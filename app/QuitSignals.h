@@ -10,7 +10,7 @@
 #include <pthread.h>
 #include <time.h>
 
-/** Turns SIGINT and SIGTERM into the program's ordinary quit request.
+/** Turns SIGINT, SIGTERM and SIGHUP into the program's ordinary quit request.
 
     A signal handler may do almost nothing, so it only writes a byte into two pipes. The
     message loop watches one and makes the request on the message thread, at once, even
@@ -63,6 +63,9 @@ private:
     {
     };
     struct sigaction previousTerminateAction
+    {
+    };
+    struct sigaction previousHangUpAction
     {
     };
 

@@ -50,7 +50,8 @@ void TamberloApplication::systemRequestedQuit() { quit(); }
 
 void TamberloApplication::initialise (const juce::String&)
 {
-    // A logout or kill (SIGTERM) quits as the window's close button does.
+    // A logout or kill (SIGTERM), or the end of the terminal that started the program
+    // (SIGHUP), quits as the window's close button does.
     quitSignals = std::make_unique<QuitSignals> ([this]
                                                  { systemRequestedQuit(); },
                                                  [this]

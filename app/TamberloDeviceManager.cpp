@@ -3,6 +3,30 @@
 #include "app/SkippableScanDeviceType.h"
 #include "engine/SimulatedLoopbackDeviceType.h"
 
+TamberloDeviceManager::TamberloDeviceManager() { addChangeListener (this); }
+
+TamberloDeviceManager::~TamberloDeviceManager() { removeChangeListener (this); }
+
+void TamberloDeviceManager::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // Until the hand-over the device manager is the start-up thread's.
+    if (! handedOver || getCurrentAudioDeviceType() == typeLastSeen)
+        return;
+
+    typeLastSeen = getCurrentAudioDeviceType();
+
+    auto* type = getCurrentDeviceTypeObject();
+
+    if (type == nullptr)
+        return;
+
+    type->scanForDevices();
+
+    // A type that still offers nothing stays picked, with no device, as the user chose.
+    if (getCurrentAudioDevice() == nullptr && ! type->getDeviceNames (false).isEmpty())
+        initialiseWithDefaultDevices (1, 1);
+}
+
 void TamberloDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
     juce::OwnedArray<juce::AudioIODeviceType> driverTypes;
@@ -30,6 +54,7 @@ void TamberloDeviceManager::withoutRescans (const std::function<void()>& work)
 void TamberloDeviceManager::handOverToMessageThread()
 {
     handedOver = true;
+    typeLastSeen = getCurrentAudioDeviceType();
     forEachSkippableType ([] (SkippableScanDeviceType& type)
                           { type.passNewsOn(); });
 }

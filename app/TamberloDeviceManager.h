@@ -9,10 +9,11 @@ class SkippableScanDeviceType;
 /** The program's audio device manager: JUCE's device types, then the simulated loopback
     device, so a real device always comes first and a machine without any sound card
     still has a device to measure. Every type is held as a SkippableScanDeviceType. */
-class TamberloDeviceManager final : public juce::AudioDeviceManager
+class TamberloDeviceManager final : public juce::AudioDeviceManager, private juce::ChangeListener
 {
 public:
-    TamberloDeviceManager() = default;
+    TamberloDeviceManager();
+    ~TamberloDeviceManager() override;
 
     void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
 
@@ -30,11 +31,18 @@ public:
     void handOverToMessageThread();
 
 private:
+    /** When the user picks another device type, looks for its devices again: JUCE looks
+        only once, at start-up, so a server or driver that has come up since (a JACK server
+        started after the program) would stay unseen. When that finds devices and none is
+        open, the type's default devices open, as at start-up. Message thread only. */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
     std::unique_ptr<SkippableScanDeviceType> holdAsSkippable (std::unique_ptr<juce::AudioIODeviceType> driverType) const;
     void forEachSkippableType (const std::function<void (SkippableScanDeviceType&)>& action);
 
     /** Message thread only. */
     bool handedOver = false;
+    juce::String typeLastSeen;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberloDeviceManager)
 };

@@ -4,9 +4,17 @@
 
 #include "app/WindowManagerState.h"
 
+#include <poll.h>
+
 namespace
 {
 ::Display* toDisplay (void* connection) { return static_cast<::Display*> (connection); }
+
+::Window windowOf (const juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    return peer != nullptr ? (::Window) peer->getNativeHandle() : 0;
+}
 } // namespace
 
 WindowManagerState::WindowManagerState()
@@ -17,20 +25,43 @@ WindowManagerState::WindowManagerState()
 
 WindowManagerState::~WindowManagerState()
 {
+    auto* x11 = juce::X11Symbols::getInstance();
+
+    if (watchConnection != nullptr)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (x11->xConnectionNumber (toDisplay (watchConnection)));
+        x11->xCloseDisplay (toDisplay (watchConnection));
+    }
+
     if (connection != nullptr)
-        juce::X11Symbols::getInstance()->xCloseDisplay (toDisplay (connection));
+        x11->xCloseDisplay (toDisplay (connection));
 }
 
-bool WindowManagerState::isMaximised (const juce::Component& window) const
+bool WindowManagerState::isPresent() const
 {
-    auto* peer = window.getPeer();
-
-    if (peer == nullptr || connection == nullptr)
+    if (connection == nullptr)
         return false;
 
     using namespace juce::XWindowSystemUtilities;
     auto* display = toDisplay (connection);
-    const auto windowHandle = (::Window) peer->getNativeHandle();
+    const auto checkAtom = Atoms::getIfExists (display, "_NET_SUPPORTING_WM_CHECK");
+
+    if (checkAtom == None)
+        return false;
+
+    const GetXProperty property (display, juce::X11Symbols::getInstance()->xDefaultRootWindow (display), checkAtom, 0, 1, false, XA_WINDOW);
+    return property.success && property.numItems > 0;
+}
+
+bool WindowManagerState::isMaximised (const juce::Component& window) const
+{
+    const auto windowHandle = windowOf (window);
+
+    if (windowHandle == 0 || connection == nullptr)
+        return false;
+
+    using namespace juce::XWindowSystemUtilities;
+    auto* display = toDisplay (connection);
 
     const auto stateAtom = Atoms::getIfExists (display, "_NET_WM_STATE");
 
@@ -56,9 +87,9 @@ bool WindowManagerState::isMaximised (const juce::Component& window) const
 
 void WindowManagerState::askToOpenMaximised (const juce::Component& window) const
 {
-    auto* peer = window.getPeer();
+    const auto windowHandle = windowOf (window);
 
-    if (peer == nullptr || connection == nullptr)
+    if (windowHandle == 0 || connection == nullptr)
         return;
 
     using namespace juce::XWindowSystemUtilities;
@@ -68,7 +99,7 @@ void WindowManagerState::askToOpenMaximised (const juce::Component& window) cons
 
     auto* x11 = juce::X11Symbols::getInstance();
     x11->xChangeProperty (display,
-                          (::Window) peer->getNativeHandle(),
+                          windowHandle,
                           Atoms::getCreating (display, "_NET_WM_STATE"),
                           XA_ATOM,
                           32,
@@ -76,4 +107,46 @@ void WindowManagerState::askToOpenMaximised (const juce::Component& window) cons
                           reinterpret_cast<const unsigned char*> (states),
                           2);
     x11->xFlush (display);
+}
+
+void WindowManagerState::watchForDestruction (const juce::Component& window, std::function<void()> onDestroyed)
+{
+    auto* x11 = juce::X11Symbols::getInstance();
+
+    if (watchConnection == nullptr)
+    {
+        watchConnection = x11->xOpenDisplay (nullptr);
+
+        if (watchConnection == nullptr)
+            return;
+
+        juce::LinuxEventLoop::registerFdCallback (
+            x11->xConnectionNumber (toDisplay (watchConnection)), [this] (int)
+            { handlePendingEvents(); },
+            POLLIN);
+    }
+
+    watchedWindow = windowOf (window);
+    onWatchedWindowDestroyed = std::move (onDestroyed);
+
+    if (watchedWindow != 0)
+    {
+        x11->xSelectInput (toDisplay (watchConnection), watchedWindow, StructureNotifyMask);
+        x11->xFlush (toDisplay (watchConnection));
+    }
+}
+
+void WindowManagerState::handlePendingEvents()
+{
+    auto* x11 = juce::X11Symbols::getInstance();
+    auto* display = toDisplay (watchConnection);
+
+    while (x11->xPending (display) > 0)
+    {
+        XEvent event;
+        x11->xNextEvent (display, &event);
+
+        if (event.type == DestroyNotify && event.xdestroywindow.window == watchedWindow && onWatchedWindowDestroyed != nullptr)
+            onWatchedWindowDestroyed();
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /** What the window manager has done to a window that JUCE does not report itself. It asks
     the X server over a connection of its own: a question on JUCE's connection would take
     JUCE's pending input events off the socket, where JUCE would not see them until the
@@ -12,9 +14,20 @@ public:
     WindowManagerState();
     ~WindowManagerState();
 
+    /** True when a window manager manages the screen. */
+    bool isPresent() const;
+
     /** True when the window manager shows the window maximised in both directions, or
-        full screen. JUCE's own full-screen flag only covers what JUCE set itself. */
+        full screen. JUCE's own full-screen flag covers only what JUCE set itself, and a
+        window manager's restore never clears it. */
     bool isMaximised (const juce::Component& window) const;
+
+    /** Calls back on the message thread when the window's native window is destroyed from
+        outside the program (JUCE ignores that and would go on without a window). Only the
+        window's native window at the time of this call is watched. The watch has a
+        connection of its own that asks nothing: an answer to a question would take the
+        event off the socket, and the message loop would not see it come. */
+    void watchForDestruction (const juce::Component& window, std::function<void()> onDestroyed);
 
     /** Asks the window manager to map the window maximised, as a window's state is set before
         it is first shown; a request sent later is lost when it comes before the window
@@ -22,7 +35,12 @@ public:
     void askToOpenMaximised (const juce::Component& window) const;
 
 private:
+    void handlePendingEvents();
+
     void* connection = nullptr;
+    void* watchConnection = nullptr;
+    unsigned long watchedWindow = 0;
+    std::function<void()> onWatchedWindowDestroyed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowManagerState)
 };

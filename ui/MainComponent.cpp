@@ -4,6 +4,8 @@
 #include "ui/DesktopZoom.h"
 #include "ui/ResultWarning.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Colour tabColour { 0xff303030 };
@@ -69,10 +71,31 @@ void MainComponent::resized()
 
 void MainComponent::changeZoom (bool zoomIn)
 {
-    auto scale = juce::Desktop::getInstance().getGlobalScaleFactor();
-    scale = zoomIn ? scale + 0.1f : scale - 0.1f;
+    const auto current = juce::Desktop::getInstance().getGlobalScaleFactor();
+    auto scale = zoomIn ? current + 0.1f : current - 0.1f;
     scale = scale < minZoom ? minZoom : juce::jmin (maxZoom, scale);
+
+    if (scale > current && ! fitsOnItsDisplay (scale))
+        return;
+
     DesktopZoom::setScaleFactor (scale);
+}
+
+bool MainComponent::fitsOnItsDisplay (float scale) const
+{
+    const auto* peer = getPeer();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+
+    if (peer == nullptr || display == nullptr)
+        return true;
+
+    // In pixels of the screen at its own scale, without the zoom: the units of the frame.
+    const auto knownFrame = peer->getFrameSizeIfPresent();
+    const auto frame = knownFrame ? *knownFrame : juce::BorderSize<int>();
+    const auto room = display->userArea.toDouble() * (double) juce::Desktop::getInstance().getGlobalScaleFactor();
+
+    return std::ceil (minimumWidth * (double) scale) + frame.getLeftAndRight() <= std::floor (room.getWidth())
+           && std::ceil (minimumHeight * (double) scale) + frame.getTopAndBottom() <= std::floor (room.getHeight());
 }
 
 void MainComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)

@@ -3,6 +3,7 @@
 #include "core/ClearableFileLogger.h"
 #include "engine/SweepTester.h"
 #include "results/LogTableData.h"
+#include "ui/InnerTooltipWindow.h"
 #include "ui/LogTab.h"
 #include "ui/MainTab.h"
 
@@ -28,14 +29,20 @@ public:
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    /** One zoom step: in when true, out when false. */
+    /** One zoom step: in when true, out when false. A step in that would make the smallest
+        content larger than its display can show is not taken, so every control stays
+        within reach. */
     void changeZoom (bool zoomIn);
+
+    /** The smallest size of the content, in logical pixels. */
+    static constexpr int minimumWidth = 840;
+    static constexpr int minimumHeight = 640;
 
     /** Asks the main tab to create its audio device selector. */
     void createDeviceSelector();
 
     //==============================================================================
-    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    InnerTooltipWindow tooltipWindow { *this, 700 };
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtBottom };
     /** The results log that the "Log" tab shows; it outlives the tab. Its archive is read
         while the window already shows. */
@@ -48,6 +55,10 @@ public:
     const float maxZoom = 2.0f;
 
 private:
+    /** Whether the smallest content and its window's frame fit the display at this zoom;
+        true while the component is not on the screen. */
+    bool fitsOnItsDisplay (float scale) const;
+
     SweepTester& engine;
 
     // The header band above the tabs.

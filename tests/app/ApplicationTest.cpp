@@ -61,9 +61,9 @@ TEST (Application, StartAndQuitWriteTheDebugLogsOpeningAndClosingBlocks)
     EXPECT_TRUE (app.getDebugLog().loadFileAsString().endsWith (asteriskLine + "\n\n\r\n"));
 }
 
-TEST (Application, InterruptAndTerminateSignalsQuitInOrder)
+TEST (Application, InterruptTerminateAndHangUpSignalsQuitInOrder)
 {
-    for (const auto signalNumber : { SIGINT, SIGTERM })
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
     {
         SCOPED_TRACE ("signal " + juce::String (signalNumber));
         AppProcess app (freshHome ("signal-" + juce::String (signalNumber)));

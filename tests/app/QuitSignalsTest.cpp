@@ -22,7 +22,7 @@ struct QuitOutcome
 // that it begins late, after work that kept it running, is waited for.
 TEST (QuitSignals, TheLastResortRunsOnlyWhenTheMessageThreadNeverBeginsTheQuit)
 {
-    for (const auto signalNumber : { SIGINT, SIGTERM })
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
     {
         SCOPED_TRACE ("signal " + juce::String (signalNumber));
 

@@ -1,6 +1,8 @@
 #include "support/AppProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/VirtualScreen.h"
+#include "support/X11Windows.h"
+#include "ui/theme/RtlLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,15 @@ protected:
     juce::Rectangle<int> content() { return screen->getContentArea (window()); }
     juce::Rectangle<int> frame() { return screen->getFrameArea (window()); }
     bool isMaximised() { return screen->isMaximised (window()); }
+    std::optional<juce::Point<int>> minimumSize() { return screen->getMinimumSize (window()); }
+
+    /** The content and the smallest content the window asks of the window manager are both
+        the size of 840 by 640 logical pixels at this zoom. */
+    bool showsSmallestSizeAt (float scale)
+    {
+        const juce::Point<int> expected { juce::roundToInt (840.0f * scale), juce::roundToInt (640.0f * scale) };
+        return content().getWidth() == expected.x && content().getHeight() == expected.y && minimumSize() == expected;
+    }
 
     void quit()
     {
@@ -69,19 +80,40 @@ protected:
             timeoutMs);
     }
 
+    /** The zoom that the program's step takes from this one: in single precision, within
+        0.7 to 2.0, and no step in where the smallest content and the window's frame would
+        not fit the screen. */
+    float zoomAfterStep (float scale, bool zoomIn)
+    {
+        const auto next = juce::jlimit (0.7f, 2.0f, zoomIn ? scale + 0.1f : scale - 0.1f);
+        const auto border = frame().getWidth() - content().getWidth();
+        const auto borderHeight = frame().getHeight() - content().getHeight();
+        const auto fits = std::ceil (840.0 * next) + border <= screen->getScreenArea().getWidth()
+                          && std::ceil (640.0 * next) + borderHeight <= screen->getScreenArea().getHeight();
+        return next > scale && ! fits ? scale : next;
+    }
+
+    /** One step of Ctrl + wheel; waits until the whole window shows on the screen with the
+        smallest content at the new zoom. */
+    void stepZoom (float& scale, bool zoomIn)
+    {
+        scale = zoomAfterStep (scale, zoomIn);
+        screen->ctrlWheel (window(), headerPoint, zoomIn);
+
+        const auto shown = [&]
+        {
+            return screen->getScreenArea().contains (frame()) && content().getWidth() == juce::roundToInt (840.0f * scale)
+                   && content().getHeight() == juce::roundToInt (640.0f * scale);
+        };
+        EXPECT_TRUE (waitUntil (shown)) << "at zoom " << scale << " the window's content is " << content().toString() << ", its frame "
+                                        << frame().toString();
+    }
+
     juce::File home { TestEnvironment::getHome().getChildFile (testing::UnitTest::GetInstance()->current_test_info()->name()) };
     AppProcess app { home };
     std::unique_ptr<VirtualScreen> screen;
 };
 
-/** A length on the screen: the logical length at the zoom, or the screen's whole length
-    where that does not fit (less at most one logical pixel, lost to rounding at that zoom). */
-bool showsLength (int shown, int logical, float scale, int screenLength)
-{
-    const auto wanted = (float) logical * scale;
-    return wanted <= (float) screenLength ? std::abs ((float) shown - wanted) <= 1.0f
-                                          : shown <= screenLength && (float) shown >= (float) screenLength - 2.0f * scale;
-}
 } // namespace
 
 TEST_F (WindowOnScreen, ZoomKeepsTheContentSizeAndStoresIt)
@@ -89,32 +121,19 @@ TEST_F (WindowOnScreen, ZoomKeepsTheContentSizeAndStoresIt)
     screen = std::make_unique<VirtualScreen> (1920, 1080, false);
     start();
 
-    auto scale = 1.0f;
-    const auto step = [&] (bool zoomIn)
-    {
-        // The program's own zoom steps, in single precision.
-        scale = juce::jlimit (0.7f, 2.0f, zoomIn ? scale + 0.1f : scale - 0.1f);
-        screen->ctrlWheel (window(), headerPoint, zoomIn);
-
-        const auto shown = [&]
-        {
-            const auto area = content();
-            const auto screenArea = screen->getScreenArea();
-            return screenArea.contains (area)
-                   && showsLength (area.getWidth(), 840, scale, screenArea.getWidth())
-                   && showsLength (area.getHeight(), 640, scale, screenArea.getHeight());
-        };
-        EXPECT_TRUE (waitUntil (shown)) << "at zoom " << scale << " the window's content is " << content().toString();
-    };
-
     ASSERT_TRUE (waitUntil ([&]
                             { return content().getWidth() == 840; }));
 
+    auto scale = 1.0f;
+
     for (int i = 0; i < 10; ++i)
-        step (true);
+        stepZoom (scale, true);
+
+    // 640 pixels at 1.7 would be taller than the screen.
+    EXPECT_FLOAT_EQ (scale, 1.6f);
 
     for (int i = 0; i < 3; ++i)
-        step (false);
+        stepZoom (scale, false);
 
     quit();
 
@@ -122,9 +141,57 @@ TEST_F (WindowOnScreen, ZoomKeepsTheContentSizeAndStoresIt)
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (state->getIntAttribute ("WindowWidth"), 840);
     EXPECT_EQ (state->getIntAttribute ("WindowHeight"), 640);
-    EXPECT_FLOAT_EQ ((float) state->getDoubleAttribute ("DesktopScaleFactor"), 1.7f);
+    EXPECT_FLOAT_EQ ((float) state->getDoubleAttribute ("DesktopScaleFactor"), 1.3f);
     EXPECT_EQ ((float) state->getDoubleAttribute ("DesktopScaleFactor"), scale);
 }
+
+namespace
+{
+struct ScreenCase
+{
+    int width;
+    int height;
+    float largestZoom;
+};
+
+void PrintTo (const ScreenCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+
+class ZoomOnScreen : public WindowOnScreen, public testing::WithParamInterface<ScreenCase>
+{
+};
+} // namespace
+
+// The whole content, and so every button of the Main tab, is on the screen at every zoom
+// that the user can reach; a step in beyond the last that fits changes nothing.
+TEST_P (ZoomOnScreen, EveryControlStaysOnTheScreenAtEveryZoomTheUserCanReach)
+{
+    const auto& c = GetParam();
+    screen = std::make_unique<VirtualScreen> (c.width, c.height, true);
+    start();
+
+    ASSERT_TRUE (waitUntil ([&]
+                            { return frame() != content() && content().getWidth() == 840; }))
+        << "the window manager never framed the window";
+
+    auto scale = 1.0f;
+
+    for (int i = 0; i < 10; ++i)
+        stepZoom (scale, true);
+
+    EXPECT_FLOAT_EQ (scale, c.largestZoom);
+
+    // Had a refused step zoomed in after all, these would show it.
+    for (int i = 0; i < 2; ++i)
+        stepZoom (scale, false);
+
+    quit();
+}
+
+INSTANTIATE_TEST_SUITE_P (Screens,
+                          ZoomOnScreen,
+                          testing::Values (ScreenCase { 1280, 1024, 1.5f }, ScreenCase { 1920, 1080, 1.6f }),
+                          [] (const testing::TestParamInfo<ScreenCase>& screenInfo)
+                          { return std::to_string (screenInfo.param.width) + "x" + std::to_string (screenInfo.param.height); });
 
 TEST_F (WindowOnScreen, RestartsAtTwoOnASmallScreenWithTitleBarAndTabBarOnIt)
 {
@@ -202,3 +269,212 @@ TEST_F (WindowOnScreen, AWindowMaximisedByTheWindowManagerStartsMaximisedAgain)
         << "the second start did not maximise the window";
     quit();
 }
+
+TEST_F (WindowOnScreen, AMaximisedStartThatTheWindowManagerRestoresIsStoredAsNotFullScreen)
+{
+    screen = std::make_unique<VirtualScreen> (1280, 1024, true);
+    storeWindowState (app.getSettingsFile(), R"(<Application WindowWidth="900" WindowHeight="700" WindowFullScreen="1" DesktopScaleFactor="1.0"/>)");
+    X11Windows::MaximiseRequests maximiseRequests (screen->getDisplayName());
+    start();
+
+    // The program's own request to go full screen has come, so nothing maximises it again.
+    ASSERT_TRUE (waitUntil ([&]
+                            { return isMaximised() && maximiseRequests.hasSeenOneFrom (app.getProcessId()); }))
+        << "the window never showed maximised";
+
+    auto wasRestored = false;
+
+    for (int attempt = 0; attempt < 3 && ! wasRestored; ++attempt)
+    {
+        screen->requestRestore (window());
+        wasRestored = waitUntil ([&]
+                                 { return ! isMaximised() && content().getWidth() == 840 && content().getHeight() == 640; },
+                                 5000);
+    }
+
+    ASSERT_TRUE (wasRestored) << "content " << content().toString();
+    quit();
+
+    const auto state = loadWindowState (app.getSettingsFile());
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("WindowFullScreen"), 0);
+    EXPECT_EQ (state->getIntAttribute ("WindowWidth"), 840);
+    EXPECT_EQ (state->getIntAttribute ("WindowHeight"), 640);
+}
+
+TEST_F (WindowOnScreen, ZoomBelowOneUnderAWindowManagerKeepsTheSmallestSizeAcrossARestart)
+{
+    screen = std::make_unique<VirtualScreen> (1280, 1024, true);
+    start();
+
+    ASSERT_TRUE (waitUntil ([&]
+                            { return frame() != content() && showsSmallestSizeAt (1.0f); }))
+        << "content " << content().toString() << ", its smallest size " << minimumSize().value_or (juce::Point<int>()).toString();
+
+    auto scale = 1.0f;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        // The program's own zoom steps, in single precision.
+        scale = juce::jmax (0.7f, scale - 0.1f);
+        screen->ctrlWheel (window(), headerPoint, false);
+        EXPECT_TRUE (waitUntil ([&]
+                                { return showsSmallestSizeAt (scale); }))
+            << "at zoom " << scale << " the content is " << content().toString() << ", its smallest size "
+            << minimumSize().value_or (juce::Point<int>()).toString();
+    }
+
+    quit();
+
+    for (int run = 0; run < 2; ++run)
+    {
+        const auto state = loadWindowState (app.getSettingsFile());
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getIntAttribute ("WindowWidth"), 840);
+        EXPECT_EQ (state->getIntAttribute ("WindowHeight"), 640);
+        EXPECT_EQ ((float) state->getDoubleAttribute ("DesktopScaleFactor"), scale);
+
+        if (run == 0)
+        {
+            start();
+            EXPECT_TRUE (waitUntil ([&]
+                                    { return frame() != content() && showsSmallestSizeAt (scale); }))
+                << "after a restart at zoom " << scale << " the content is " << content().toString();
+            ASSERT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start"));
+            quit();
+        }
+    }
+}
+
+TEST_F (WindowOnScreen, AWindowDestroyedFromOutsideEndsTheProgramInOrder)
+{
+    screen = std::make_unique<VirtualScreen> (1280, 1024, true);
+    start();
+    ASSERT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start"));
+
+    screen->destroyWindow (window());
+    ASSERT_EQ (app.waitForExit (windowTimeoutMs), 0) << app.getOutput();
+
+    juce::StringArray lines;
+    lines.addLines (app.getDebugLog().loadFileAsString());
+    lines.removeEmptyStrings();
+    ASSERT_GE (lines.size(), 2);
+    EXPECT_EQ (lines[lines.size() - 2], "Shutting down app");
+    EXPECT_EQ (lines[lines.size() - 1], juce::String::repeatedString ("*", 58));
+
+    const auto state = loadWindowState (app.getSettingsFile());
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("WindowWidth"), 840);
+    EXPECT_EQ (state->getIntAttribute ("WindowFullScreen"), 0);
+}
+
+namespace
+{
+class TooltipOnScreen : public WindowOnScreen, public testing::WithParamInterface<float>
+{
+protected:
+    /** The screen's image of the window's content, once it has stayed the same for half a
+        second (the start-up's last paints are over). */
+    std::vector<juce::uint32> stillImage()
+    {
+        std::vector<juce::uint32> image;
+        auto sameSince = juce::Time::getMillisecondCounter();
+        const auto isStill = [&]
+        {
+            auto now = screen->grab (content());
+
+            if (now.empty() || now != image)
+                sameSince = juce::Time::getMillisecondCounter();
+
+            image = std::move (now);
+            return juce::Time::getMillisecondCounter() - sameSince >= 500;
+        };
+        EXPECT_TRUE (waitUntil (isStill)) << "the window's image never stayed the same";
+        return image;
+    }
+
+    /** The area of the content, in pixels of the screen, that shows the tooltip's fill. */
+    juce::Rectangle<int> findTooltipFill()
+    {
+        const auto area = content();
+        const auto image = screen->grab (area);
+        juce::Rectangle<int> fill;
+
+        for (int y = 0; y < area.getHeight() && ! image.empty(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                if (image[(size_t) (y * area.getWidth() + x)] == 0xeeeebbu)
+                    fill = fill.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : fill.getUnion ({ x, y, 1, 1 });
+
+        return fill;
+    }
+};
+} // namespace
+
+// The tooltip of the zoom-in button at each zoom: next to the pointer, as large as the
+// zoom makes it, and gone from the screen without a trace once the pointer leaves.
+TEST_P (TooltipOnScreen, ShowsNextToThePointerAtTheZoomsSizeAndLeavesNothingBehind)
+{
+    const auto zoom = GetParam();
+    screen = std::make_unique<VirtualScreen> (2560, 1600, true);
+    storeWindowState (app.getSettingsFile(), R"(<Application WindowWidth="840" WindowHeight="640" WindowFullScreen="0" DesktopScaleFactor=")" + juce::String (zoom) + "\"/>");
+    start();
+    ASSERT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start"));
+    ASSERT_TRUE (waitUntil ([&]
+                            { return content().getWidth() == juce::roundToInt (840.0f * zoom) && content().getHeight() == juce::roundToInt (640.0f * zoom); }))
+        << "content " << content().toString();
+
+    // The window is centred, so the screen's corner lies outside it.
+    const juce::Point<int> outside { 1, 1 };
+    screen->movePointerTo (outside);
+    const auto before = stillImage();
+
+    // The middle of the zoom-in button, in logical pixels and on the screen.
+    const juce::Point<int> pointer { 840 - 47 + 10, 640 - 25 + 10 };
+    const auto pointerOnScreen = (pointer.toFloat() * zoom).roundToInt();
+    screen->hover (window(), pointerOnScreen);
+
+    ASSERT_TRUE (waitUntil ([&]
+                            { return ! findTooltipFill().isEmpty(); }))
+        << "no tooltip came up at zoom " << zoom;
+
+    // Where the look-and-feel puts it in the content's logical pixels, less the outline.
+    // It measures the text in its own typefaces when it is the default look-and-feel.
+    Gui::RtlLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    const auto expected = lookAndFeel.getTooltipBounds ("Zoom in", (pointerOnScreen.toFloat() / zoom).roundToInt(), { 0, 0, 840, 640 }).reduced (1);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    const auto expectedOnScreen = (expected.toFloat() * zoom);
+    const auto fill = findTooltipFill().toFloat();
+    const auto tolerance = std::ceil (zoom) + 1.0f;
+
+    for (const auto& [shown, wanted] : { std::pair { fill.getX(), expectedOnScreen.getX() },
+                                         std::pair { fill.getY(), expectedOnScreen.getY() },
+                                         std::pair { fill.getRight(), expectedOnScreen.getRight() },
+                                         std::pair { fill.getBottom(), expectedOnScreen.getBottom() } })
+        EXPECT_NEAR (shown, wanted, tolerance) << "the tooltip's fill is " << fill.toString() << " on the content, not " << expectedOnScreen.toString();
+
+    screen->movePointerTo (outside);
+    const auto isAsBefore = waitUntil ([&]
+                                       { return screen->grab (content()) == before; });
+    EXPECT_TRUE (isAsBefore) << "the tooltip left an image behind at zoom " << zoom;
+
+    if (! isAsBefore)
+    {
+        const auto after = screen->grab (content());
+        juce::Rectangle<int> changed;
+
+        for (size_t i = 0; i < after.size() && i < before.size(); ++i)
+            if (after[i] != before[i])
+                changed = changed.getUnion ({ (int) i % content().getWidth(), (int) i / content().getWidth(), 1, 1 });
+
+        ADD_FAILURE() << "the pixels in " << changed.toString() << " of the content differ";
+    }
+
+    quit();
+}
+
+INSTANTIATE_TEST_SUITE_P (Zooms,
+                          TooltipOnScreen,
+                          testing::Values (0.7f, 1.0f, 1.5f, 2.0f),
+                          [] (const testing::TestParamInfo<float>& zoomInfo)
+                          { return "zoom_" + std::to_string (juce::roundToInt (zoomInfo.param * 10.0f)); });

@@ -241,3 +241,48 @@ TEST (ProgramOnJack, InterruptAfterTheServerStoppedUnderTheProgramEndsItInOrder)
     EXPECT_TRUE (log.contains (closingLines())) << log;
     server.resume();
 }
+
+// A server that comes up after the program has started is found when the user picks JACK
+// in the device selector: its default devices open.
+TEST (ProgramOnJack, PickingJackInTheSelectorFindsAServerStartedAfterTheProgram)
+{
+    JackServer server ("tamberlo-test-late", 48000, 256);
+    ASSERT_TRUE (server.isRunning());
+    server.stop();
+
+    TamberloApplication app;
+    app.initialise ({});
+    const auto& selector = app.mainWindow->mainComponent->mainTab.deviceSelector;
+    ASSERT_TRUE (waitForDeviceSelector (selector));
+    ASSERT_NE (app.deviceManager.getCurrentAudioDeviceType(), "JACK");
+
+    ASSERT_TRUE (server.restart());
+
+    // The user picks JACK in the selector's list of device types.
+    juce::ComboBox* typeList = nullptr;
+    std::function<void (juce::Component&)> findTypeList = [&] (juce::Component& component)
+    {
+        if (auto* box = dynamic_cast<juce::ComboBox*> (&component); box != nullptr && box->indexOfItemId (1) >= 0)
+            for (int i = 0; i < box->getNumItems(); ++i)
+                if (box->getItemText (i) == "JACK")
+                    typeList = box;
+
+        for (auto* child : component.getChildren())
+            findTypeList (*child);
+    };
+    findTypeList (*selector);
+    ASSERT_NE (typeList, nullptr);
+
+    for (int i = 0; i < typeList->getNumItems(); ++i)
+        if (typeList->getItemText (i) == "JACK")
+            typeList->setSelectedItemIndex (i);
+
+    EXPECT_TRUE (TestEnvironment::waitUntil ("the server's device open in the program", [&]
+                                             {
+                                                 auto* device = app.deviceManager.getCurrentAudioDevice();
+                                                 return app.deviceManager.getCurrentAudioDeviceType() == "JACK" && device != nullptr
+                                                        && device->getName() == "system" && device->isPlaying(); }));
+    EXPECT_TRUE (TestEnvironment::waitUntil ("the program's JACK ports", programPortsExist));
+
+    app.shutdown();
+}

@@ -165,11 +165,79 @@ void VirtualScreen::requestMaximise (unsigned long window)
         connection->requestMaximise (window);
 }
 
+void VirtualScreen::requestRestore (unsigned long window)
+{
+    if (connection != nullptr)
+        connection->requestRestore (window);
+}
+
+std::optional<juce::Point<int>> VirtualScreen::getMinimumSize (unsigned long window)
+{
+    return connection != nullptr ? connection->getMinimumSize (window) : std::nullopt;
+}
+
+void VirtualScreen::destroyWindow (unsigned long window)
+{
+    if (connection != nullptr && window != 0)
+    {
+        XDestroyWindow (connection->get(), window);
+        XFlush (connection->get());
+    }
+}
+
 void VirtualScreen::moveMouseTo (unsigned long window, juce::Point<int> contentPoint)
 {
     auto* display = connection->get();
     const auto onScreen = getContentArea (window).getPosition() + contentPoint;
     XTestFakeMotionEvent (display, DefaultScreen (display), onScreen.x, onScreen.y, CurrentTime);
+}
+
+void VirtualScreen::hover (unsigned long window, juce::Point<int> contentPoint)
+{
+    if (connection != nullptr)
+        movePointerTo (getContentArea (window).getPosition() + contentPoint);
+}
+
+void VirtualScreen::movePointerTo (juce::Point<int> screenPoint)
+{
+    if (connection == nullptr)
+        return;
+
+    auto* display = connection->get();
+    sendInput (display, { [&]
+                          { XTestFakeMotionEvent (display, DefaultScreen (display), screenPoint.x, screenPoint.y, CurrentTime); } });
+}
+
+std::vector<juce::uint32> VirtualScreen::grab (juce::Rectangle<int> area)
+{
+    std::vector<juce::uint32> colours;
+
+    if (connection == nullptr || area.isEmpty())
+        return colours;
+
+    auto* image = XGetImage (connection->get(), connection->getRoot(), area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return colours;
+
+    if (image->bits_per_pixel != 32)
+    {
+        XDestroyImage (image);
+        return colours;
+    }
+
+    colours.reserve ((size_t) area.getWidth() * (size_t) area.getHeight());
+
+    // The screen is 24 bits deep in 32-bit pixels of the machine's byte order.
+    for (int y = 0; y < area.getHeight(); ++y)
+    {
+        const auto* row = reinterpret_cast<const juce::uint32*> (image->data + (ptrdiff_t) y * image->bytes_per_line);
+        for (int x = 0; x < area.getWidth(); ++x)
+            colours.push_back (row[x] & 0xffffffu);
+    }
+
+    XDestroyImage (image);
+    return colours;
 }
 
 void VirtualScreen::ctrlWheel (unsigned long window, juce::Point<int> contentPoint, bool up)

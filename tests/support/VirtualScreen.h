@@ -3,6 +3,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -42,6 +44,15 @@ public:
     /** Asks the window manager to maximise the window, as its title bar's button does. */
     void requestMaximise (unsigned long window);
 
+    /** Asks the window manager to leave the maximised state, as its title bar's button does. */
+    void requestRestore (unsigned long window);
+
+    /** The smallest content size that the window asks of the window manager, if it asks. */
+    std::optional<juce::Point<int>> getMinimumSize (unsigned long window);
+
+    /** Destroys the window from outside its program, as a tool that closes windows does. */
+    void destroyWindow (unsigned long window);
+
     /** A turn of the mouse wheel with Ctrl held, at a point of the window's content. */
     void ctrlWheel (unsigned long window, juce::Point<int> contentPoint, bool up);
 
@@ -53,6 +64,13 @@ public:
 
     /** Asks the window to close, as the close button of its title bar does. */
     void askToClose (unsigned long window);
+
+    /** Moves the pointer to a point of the window's content, or of the screen. */
+    void hover (unsigned long window, juce::Point<int> contentPoint);
+    void movePointerTo (juce::Point<int> screenPoint);
+
+    /** The colours (0xRRGGBB) of an area of the screen, row by row. */
+    std::vector<juce::uint32> grab (juce::Rectangle<int> area);
 
     /** Sends the window a message that means nothing to it. JUCE 7.0.5 reads X events only
         when its connection has new data: an input event that a round trip of its own took

@@ -1,12 +1,14 @@
 #include "support/X11Connection.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 
 namespace
 {
 // The first and last fields of a request to change a window's _NET_WM_STATE.
+constexpr long removeState = 0;
 constexpr long addState = 1;
 constexpr long fromAnApplication = 1;
 
@@ -99,13 +101,28 @@ bool X11Connection::isMaximised (::Window window) const
     return has (getAtom ("_NET_WM_STATE_MAXIMIZED_VERT")) && has (getAtom ("_NET_WM_STATE_MAXIMIZED_HORZ"));
 }
 
-void X11Connection::requestMaximise (::Window window) const
+void X11Connection::requestMaximise (::Window window) const { requestMaximisedState (window, addState); }
+
+void X11Connection::requestRestore (::Window window) const { requestMaximisedState (window, removeState); }
+
+void X11Connection::requestMaximisedState (::Window window, long action) const
 {
     sendMessage (window,
                  "_NET_WM_STATE",
-                 { addState, (long) getAtom ("_NET_WM_STATE_MAXIMIZED_VERT"), (long) getAtom ("_NET_WM_STATE_MAXIMIZED_HORZ"), fromAnApplication },
+                 { action, (long) getAtom ("_NET_WM_STATE_MAXIMIZED_VERT"), (long) getAtom ("_NET_WM_STATE_MAXIMIZED_HORZ"), fromAnApplication },
                  getRoot(),
                  SubstructureRedirectMask | SubstructureNotifyMask);
+}
+
+std::optional<juce::Point<int>> X11Connection::getMinimumSize (::Window window) const
+{
+    XSizeHints hints {};
+    long supplied = 0;
+
+    if (XGetWMNormalHints (display, window, &hints, &supplied) == 0 || (hints.flags & PMinSize) == 0)
+        return std::nullopt;
+
+    return juce::Point<int> (hints.min_width, hints.min_height);
 }
 
 bool X11Connection::isMaximiseRequest (const XEvent& event) const

@@ -50,10 +50,18 @@ public:
     /** Asks the window manager to maximise the window, as its title bar's button does. */
     void requestMaximise (::Window window) const;
 
+    /** Asks the window manager to leave the maximised state, as its title bar's button does. */
+    void requestRestore (::Window window) const;
+
+    /** The smallest content size that the window asks of the window manager, if it asks. */
+    std::optional<juce::Point<int>> getMinimumSize (::Window window) const;
+
     /** True when the event is a request to the window manager to maximise a window. */
     bool isMaximiseRequest (const XEvent& event) const;
 
 private:
+    void requestMaximisedState (::Window window, long action) const;
+
     ::Display* display;
 
     JUCE_DECLARE_NON_COPYABLE (X11Connection)

@@ -30,7 +30,7 @@ std::optional<juce::Rectangle<int>> findShownWindowOf (pid_t processId)
     return std::nullopt;
 }
 
-MaximiseRequests::MaximiseRequests() : connection (std::make_unique<X11Connection>())
+MaximiseRequests::MaximiseRequests (const juce::String& displayName) : connection (std::make_unique<X11Connection> (displayName))
 {
     auto* display = connection->get();
 

@@ -21,7 +21,8 @@ std::optional<juce::Rectangle<int>> findShownWindowOf (pid_t processId);
 class MaximiseRequests final
 {
 public:
-    MaximiseRequests();
+    /** Watches the display of this name, or that of DISPLAY when the name is empty. */
+    explicit MaximiseRequests (const juce::String& displayName = {});
     ~MaximiseRequests();
 
     /** Whether a window of the process has asked to be maximised. */
