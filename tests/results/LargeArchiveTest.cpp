@@ -18,8 +18,12 @@ TEST (LargeArchive, TwoHundredThousandRowsLoadWholeTakeAResultMeasuredMeanwhileA
         data.sortRows (0, false);
         data.addResult (measuredMeanwhile);
 
-        ASSERT_TRUE (TestEnvironment::waitUntil ("the archive's rows", [&]
-                                                 { return data.isLoaded(); }));
+        // Reading 200 000 rows takes minutes in a sanitizer build on a busy machine.
+        constexpr int loadTimeoutMs = 8 * 60 * 1000;
+        ASSERT_TRUE (TestEnvironment::waitUntil (
+            "the archive's rows", [&]
+            { return data.isLoaded(); },
+            loadTimeoutMs));
         ASSERT_EQ (data.getNumRows(), numRows + 1);
         EXPECT_EQ (data.getRows()[0]->notes, "measured while loading") << "newest first";
         EXPECT_EQ (data.getRows()[1]->latencySamples, numRows - 1);
