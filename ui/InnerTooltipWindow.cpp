@@ -16,5 +16,10 @@ void InnerTooltipWindow::repaintWhereItWas()
     if (auto* parent = getParentComponent(); parent != nullptr && ! shownBounds.isEmpty())
         parent->repaint (shownBounds.expanded (1));
 
-    shownBounds = isVisible() ? getBounds() : juce::Rectangle<int>();
+    // Everywhere it stood since it was shown is painted over again when it hides, in case
+    // the parent painted one of those places while the tooltip still covered it.
+    if (! isVisible())
+        shownBounds = {};
+    else
+        shownBounds = shownBounds.isEmpty() ? getBounds() : shownBounds.getUnion (getBounds());
 }

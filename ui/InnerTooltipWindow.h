@@ -21,6 +21,7 @@ public:
 private:
     void repaintWhereItWas();
 
+    /** Every place it has stood since it was last shown. */
     juce::Rectangle<int> shownBounds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InnerTooltipWindow)

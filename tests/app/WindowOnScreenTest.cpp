@@ -433,8 +433,14 @@ TEST_P (TooltipOnScreen, ShowsNextToThePointerAtTheZoomsSizeAndLeavesNothingBehi
     const auto pointerOnScreen = (pointer.toFloat() * zoom).roundToInt();
     screen->hover (window(), pointerOnScreen);
 
+    // Found once two looks in a row see the same fill: a look during a paint sees part of it.
+    juce::Rectangle<int> lastFill;
     ASSERT_TRUE (waitUntil ([&]
-                            { return ! findTooltipFill().isEmpty(); }))
+                            {
+                                const auto fill = findTooltipFill();
+                                const auto steady = ! fill.isEmpty() && fill == lastFill;
+                                lastFill = fill;
+                                return steady; }))
         << "no tooltip came up at zoom " << zoom;
 
     // Where the look-and-feel puts it in the content's logical pixels, less the outline.
