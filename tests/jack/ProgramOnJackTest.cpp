@@ -211,10 +211,9 @@ TEST (ProgramOnJack, StoppedServerLeavesTheLogTabUsable)
     auto& mainComponent = *app.mainWindow->mainComponent;
 
     mainComponent.tabs.getTabbedButtonBar().getTabButton (1)->triggerClick();
-    EXPECT_TRUE (TestEnvironment::waitUntil (
-        "the Log tab to open", [&]
-        { return mainComponent.tabs.getCurrentTabIndex() == 1; },
-        2000));
+    // The server stays stopped until the test lets it go on: the tab opens meanwhile or never.
+    EXPECT_TRUE (TestEnvironment::waitUntil ("the Log tab to open", [&]
+                                             { return mainComponent.tabs.getCurrentTabIndex() == 1; }));
     EXPECT_TRUE (mainComponent.mainTab.initialising);
 
     server.resume();
