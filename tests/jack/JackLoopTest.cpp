@@ -10,10 +10,6 @@ namespace
 {
 constexpr int sampleRate = 48000;
 
-// The more cycles a second, the more often the dummy server wakes late and flags a result
-// for an xrun: at a period of 64 hardly a test passes without one, so the periods here are
-// 256 and 1024.
-
 struct JackLoopCase
 {
     const char* name;
@@ -26,6 +22,10 @@ std::ostream& operator<< (std::ostream& stream, const JackLoopCase& loopCase)
     return stream << loopCase.name;
 }
 
+// The more cycles a second, the more often the dummy server wakes late and flags a result
+// for an xrun: at a period of 64 hardly a test passes without one, so the periods here are
+// 256 and 1024.
+//
 // JUCE reports no input latency through the delaying client and two periods of output
 // latency, so the search window, five times that plus the pattern, holds delays up to
 // 10 periods plus 199 samples.
