@@ -10,9 +10,9 @@ function(tamberlo_require_parts)
     endforeach()
 endfunction()
 
-# Stops at configure when a file of the layer includes one of ours from a layer above it.
-# The layers are given from the bottom up; the layer itself and those below it may be
-# included.
+# Stops at configure when a file of the layer includes one of ours from a layer above it,
+# whether in quotes or in angle brackets. The layers are given from the bottom up; the
+# layer itself and those below it may be included.
 function(tamberlo_check_layer_includes layer)
     set(forbidden "")
     set(reached FALSE)
@@ -28,9 +28,9 @@ function(tamberlo_check_layer_includes layer)
     file(GLOB_RECURSE files CONFIGURE_DEPENDS
         "${PROJECT_SOURCE_DIR}/${layer}/*.h" "${PROJECT_SOURCE_DIR}/${layer}/*.cpp")
     foreach(file IN LISTS files)
-        file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+        file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
         foreach(line IN LISTS includes)
-            string(REGEX REPLACE "^[^\"]*\"([^/\"]*)/.*$" "\\1" folder "${line}")
+            string(REGEX REPLACE "^[^<\"]*[<\"]([^/<>\"]*)/.*$" "\\1" folder "${line}")
             if(folder IN_LIST forbidden)
                 file(RELATIVE_PATH name "${PROJECT_SOURCE_DIR}" "${file}")
                 message(FATAL_ERROR "${name} includes from ${folder}/, a layer above ${layer}/: ${line}")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into a build folder: scripts/build.sh [build-dir] [extra cmake options...]
+# Configures and builds into a build folder, a Debug build unless the options name another type:
+#   scripts/build.sh [build-dir] [extra cmake options...]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${1:-$root/build}"

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it.
+# Installs what is missing, builds the program optimised, in a folder of its own (the tests'
+# Debug builds keep theirs), and starts it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" "$root/build" -DTAMBERLO_BUILD_TESTS=OFF
+"$root/scripts/build.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DTAMBERLO_BUILD_TESTS=OFF
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Tamberlo needs a graphical display, and none is set (DISPLAY is empty): run it from a desktop session." >&2
     exit 1
 fi
 
-exec "$root/build/Tamberlo"
+exec "$root/build-release/Tamberlo"

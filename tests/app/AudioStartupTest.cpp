@@ -244,10 +244,8 @@ TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSam
 
     // A click on the Log tab is handled while the main tab still waits for the drivers.
     mainComponent.tabs.getTabbedButtonBar().getTabButton (1)->triggerClick();
-    ASSERT_TRUE (TestEnvironment::waitUntil (
-        "the Log tab to open", [&]
-        { return mainComponent.tabs.getCurrentTabIndex() == 1; },
-        1000));
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the Log tab to open", [&]
+                                             { return mainComponent.tabs.getCurrentTabIndex() == 1; }));
     ASSERT_TRUE (mainTab.initialising);
 
     ASSERT_TRUE (waitForDeviceSelector (mainTab.deviceSelector));

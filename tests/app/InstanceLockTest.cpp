@@ -1,5 +1,6 @@
 #include "support/AppProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/UnprivilegedRun.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,17 @@ int countLines (const juce::File& log, const juce::String& text)
 
 bool isRoot() { return ::geteuid() == 0; }
 
-/** Runs the program as another user when the test runs as root; the X authority that
-    the test's display needs goes along in a copy that user may read. */
-juce::StringArray asAnotherUser (const juce::File& home)
+/** The program itself, started directly. */
+ProgramStart asItIs() { return { {}, juce::File (TAMBERLO_APP_PATH) }; }
+
+/** Runs a copy of the program as another user when the test runs as root; the X authority
+    that the test's display needs goes along in a copy that user may read. */
+ProgramStart asAnotherUser (const juce::File& home)
 {
     if (! isRoot())
-        return {};
+        return asItIs();
 
-    juce::StringArray command { "setpriv", "--reuid=" + juce::String (nobody), "--regid=" + juce::String (nobody), "--clear-groups" };
+    auto start = startACopyAsNobody (juce::File (TAMBERLO_APP_PATH));
     const juce::File authority (juce::SystemStats::getEnvironmentVariable ("XAUTHORITY", {}));
 
     if (authority.existsAsFile())
@@ -53,18 +57,18 @@ juce::StringArray asAnotherUser (const juce::File& home)
         const auto copy = home.getChildFile ("xauthority");
         authority.copyFileTo (copy);
         [[maybe_unused]] const auto owned = ::chown (copy.getFullPathName().toRawUTF8(), nobody, nobody);
-        command.addArray ({ "env", "XAUTHORITY=" + copy.getFullPathName() });
+        start.commandPrefix.addArray ({ "env", "XAUTHORITY=" + copy.getFullPathName() });
     }
 
-    return command;
+    return start;
 }
 
 struct LockCase
 {
     const char* name;
     const char* reason;
-    /** Prepares the data folder inside a fresh home; returns the command prefix to start with. */
-    juce::StringArray (*prepare) (const juce::File& home, const juce::File& dataFolder, const juce::File& lockFile);
+    /** Prepares the data folder inside a fresh home; returns how to start the program. */
+    ProgramStart (*prepare) (const juce::File& home, const juce::File& dataFolder, const juce::File& lockFile);
 };
 
 const LockCase lockCases[] = {
@@ -78,7 +82,7 @@ const LockCase lockCases[] = {
           {
               // The owner without rights is as locked out as another user.
               ::chmod (lockFile.getFullPathName().toRawUTF8(), 0);
-              return juce::StringArray();
+              return asItIs();
           }
 
           // The lock file stays root's; everything else belongs to the user who starts.
@@ -94,13 +98,13 @@ const LockCase lockCases[] = {
     { "Directory", "Is a directory", [] (const juce::File&, const juce::File&, const juce::File& lockFile)
       {
           lockFile.createDirectory();
-          return juce::StringArray();
+          return asItIs();
       } },
     { "DataFolderIsAFile", "Not a directory", [] (const juce::File&, const juce::File& dataFolder, const juce::File&)
       {
           dataFolder.getParentDirectory().createDirectory();
           dataFolder.replaceWithText ("not a folder");
-          return juce::StringArray();
+          return asItIs();
       } },
 };
 
@@ -115,9 +119,10 @@ TEST_P (InstanceLock, ThatCannotBeTakenStopsTheStartWithOneMessageNamingThePath)
     AppProcess app (home);
     const auto dataFolder = app.getDataFolder();
     const auto lockFile = dataFolder.getChildFile (".instance.lock");
-    const auto prefix = GetParam().prepare (home, dataFolder, lockFile);
+    const auto start = GetParam().prepare (home, dataFolder, lockFile);
 
-    ASSERT_TRUE (app.start (prefix));
+    ASSERT_TRUE (start.program.existsAsFile()) << "no copy of the program to start";
+    ASSERT_TRUE (app.start (start.commandPrefix, start.program));
     ASSERT_TRUE (waitForOutput (app, "could not be taken")) << app.getOutput();
 
     const auto output = app.getOutput();

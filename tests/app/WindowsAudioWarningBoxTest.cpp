@@ -5,15 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 TEST (WindowsAudioWarningBox, TheApplicationShowsItWhenAWindowsAudioDeviceOpens)
 {
-    // JUCE unloads libX11 when it is done with it; kept loaded, the library's own
-    // lasting allocations stay attributable to it in leak reports.
-    static const auto* keepX11Loaded = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NODELETE);
-    juce::ignoreUnused (keepX11Loaded);
-
     TamberloApplication app;
     FaultInjectingLoopbackDevice::Settings settings;
     settings.realTimePace = false;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 constexpr int testLength = 24200;
@@ -60,22 +62,31 @@ TEST (CaptureAnalysis, SearchWindowRunsFromBeforeThePatternToFiveRoundTripsPastI
 
 TEST (CaptureAnalysis, JudgesEachCapture)
 {
+    // With a reported round trip of 288 the window's lags run from 6049 to 7689; the last
+    // of them reads the pattern's length on, up to sample 7888. The noise floor is measured
+    // before the window, from sample 0 to 6048.
+    constexpr int lastSampleOfTheLastLag = patternStart + 288 * 5 + 200 + TestSignal::patternLength - 2;
+    constexpr int lastSampleOfTheNoise = patternStart - 2;
+
     const struct
     {
         const char* name;
         int delay; // of the return; 0 for none
         int reportedRoundTrip;
         bool glitch;
+        int nonFiniteSampleAt; // -1 for none
         int latency;
         bool valid;
         bool suspect;
     } cases[] = {
-        { "a return near the reported round trip", 300, 288, false, 300, true, false },
-        { "the same with a glitch", 300, 288, true, -1, false, true },
-        { "a return far beyond the reported round trip", 300, 200, false, 300, true, true },
-        { "a return below the reported round trip", 250, 288, false, 250, true, true },
-        { "a return outside the window", 300, 0, false, -1, false, true },
-        { "silence", 0, 288, false, -1, false, true },
+        { "a return near the reported round trip", 300, 288, false, -1, 300, true, false },
+        { "the same with a glitch", 300, 288, true, -1, -1, false, true },
+        { "the same with a sample that is not a number where only the last lag reads", 300, 288, false, lastSampleOfTheLastLag, -1, false, true },
+        { "the same with a sample that is not a number in the noise before the window", 300, 288, false, lastSampleOfTheNoise, -1, false, true },
+        { "a return far beyond the reported round trip", 300, 200, false, -1, 300, true, true },
+        { "a return below the reported round trip", 250, 288, false, -1, 250, true, true },
+        { "a return outside the window", 300, 0, false, -1, -1, false, true },
+        { "silence", 0, 288, false, -1, -1, false, true },
     };
 
     for (const auto& c : cases)
@@ -86,13 +97,25 @@ TEST (CaptureAnalysis, JudgesEachCapture)
         if (c.delay > 0)
             addReturn (capture, 0, c.delay, 1.0f);
 
+        if (c.nonFiniteSampleAt >= 0)
+            capture.setSample (0, c.nonFiniteSampleAt, std::numeric_limits<float>::quiet_NaN());
+
         const auto outcome = analyse (capture, c.reportedRoundTrip, c.glitch);
         EXPECT_EQ (outcome.latencySamples, c.latency);
         EXPECT_EQ (outcome.validMeasurement, c.valid);
         EXPECT_EQ (outcome.suspectResult, c.suspect);
         EXPECT_EQ (outcome.bestChannel, 0);
         EXPECT_EQ (outcome.noiseFloorDb, -250.0f);
-        EXPECT_EQ (outcome.logLines.size(), 4);
+
+        if (c.nonFiniteSampleAt >= 0)
+        {
+            ASSERT_EQ (outcome.logLines.size(), 5);
+            EXPECT_EQ (outcome.logLines[0], "Ch = 0, sample " + juce::String (c.nonFiniteSampleAt) + " is not a finite number - the measurement is not valid");
+        }
+        else
+        {
+            EXPECT_EQ (outcome.logLines.size(), 4);
+        }
     }
 }
 

@@ -330,16 +330,15 @@ TEST (MeasurementCycle, StartOnAStoppedDeviceEndsAtOnceWithAStoppedRecord)
     // The device stops while no test runs, as a JACK server that goes away stops it, and
     // the device manager still holds it.
     rig.device().requestStop();
-    ASSERT_TRUE (TestEnvironment::waitUntil (
-        "the stop notification", [&]
-        { return rig.log().getLines().contains ("RTL: Audio Device stopped"); },
-        5000));
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the stop notification", [&]
+                                             { return rig.log().getLines().contains ("RTL: Audio Device stopped"); }));
     ASSERT_NE (rig.manager().getCurrentAudioDevice(), nullptr);
 
     const int before = rig.getNumResults();
     rig.engine().startMeasurement();
+    // It never ran: its record comes without the wait for audio that a started test has.
     EXPECT_FALSE (rig.engine().isRunning());
-    ASSERT_TRUE (rig.waitForResult (before, 1000)) << "waited for the record of the refused test";
+    ASSERT_TRUE (rig.waitForResult (before)) << "waited for the record of the refused test";
 
     const auto& r = rig.engine().result;
     expectNoAnalysis (r);
@@ -357,7 +356,7 @@ TEST (MeasurementCycle, DeviceThatDeliversNoAudioEndsTheTestWithAStoppedRecord)
     const int before = rig.getNumResults();
     rig.engine().startMeasurement();
     ASSERT_TRUE (rig.engine().isRunning());
-    ASSERT_TRUE (rig.waitForResult (before, 10000)) << "waited for the record of the silent device";
+    ASSERT_TRUE (rig.waitForResult (before)) << "waited for the record of the silent device";
 
     const auto& r = rig.engine().result;
     expectNoAnalysis (r);

@@ -1,6 +1,7 @@
 #include "support/EngineResults.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
+#include "tests/jack/CleanMeasurement.h"
 #include "tests/jack/JackServer.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,6 @@
 namespace
 {
 constexpr int sampleRate = 48000;
-
-// The dummy server without real-time scheduling reports an xrun whenever its timer wakes
-// late, which rightly makes a result a glitch; only then is the loop measured again. The
-// more cycles a second, the more late wake-ups: at a period of 64 hardly a test passes
-// without one, so the periods here are 256 and 1024.
-constexpr int maxMeasurements = 20;
 
 struct JackLoopCase
 {
@@ -27,6 +22,10 @@ std::ostream& operator<< (std::ostream& stream, const JackLoopCase& loopCase)
     return stream << loopCase.name;
 }
 
+// The more cycles a second, the more often the dummy server wakes late and flags a result
+// for an xrun: at a period of 64 hardly a test passes without one, so the periods here are
+// 256 and 1024.
+//
 // JUCE reports no input latency through the delaying client and two periods of output
 // latency, so the search window, five times that plus the pattern, holds delays up to
 // 10 periods plus 199 samples.
@@ -96,21 +95,19 @@ TEST_P (JackLoop, MeasuresTheAddedDelayPlusOnePeriod)
         manager.addAudioCallback (&engine);
         EngineResults results (engine);
 
-        std::optional<RtlResult> result;
+        RtlResult result;
+        ASSERT_TRUE (measureUntilNoXrun ([&]
+                                         { return results.measure(); },
+                                         result));
 
-        for (int attempt = 0; attempt < maxMeasurements && (! result.has_value() || result->xRunOccurred); ++attempt)
-            result = results.measure();
-
-        ASSERT_TRUE (result.has_value());
-        EXPECT_FALSE (result->xRunOccurred);
-        EXPECT_FALSE (result->deviceRestarted || result->deviceStopped || result->deviceError);
-        EXPECT_EQ (result->latencySamples, loopCase.addedDelay + loopCase.period);
-        EXPECT_TRUE (result->validMeasurement);
-        EXPECT_EQ (result->deviceTypeName, "JACK");
-        EXPECT_EQ (result->sampleRateHz, (double) sampleRate);
-        EXPECT_EQ (result->bufferSizeSamples, loopCase.period);
-        EXPECT_EQ (result->numInputs, 1);
-        EXPECT_EQ (result->numOutputs, 1);
+        EXPECT_FALSE (result.deviceRestarted || result.deviceStopped || result.deviceError);
+        EXPECT_EQ (result.latencySamples, loopCase.addedDelay + loopCase.period);
+        EXPECT_TRUE (result.validMeasurement);
+        EXPECT_EQ (result.deviceTypeName, "JACK");
+        EXPECT_EQ (result.sampleRateHz, (double) sampleRate);
+        EXPECT_EQ (result.bufferSizeSamples, loopCase.period);
+        EXPECT_EQ (result.numInputs, 1);
+        EXPECT_EQ (result.numOutputs, 1);
     }
 
     manager.closeAudioDevice();

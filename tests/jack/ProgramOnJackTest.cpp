@@ -5,6 +5,7 @@
 #include "support/DeviceSelectorWait.h"
 #include "support/ExpectedJuceAssertion.h"
 #include "support/TestEnvironment.h"
+#include "tests/jack/CleanMeasurement.h"
 #include "tests/jack/JackServer.h"
 #include "ui/MainComponent.h"
 
@@ -34,6 +35,30 @@ testing::AssertionResult startOnJack (TamberloApplication& app)
         return testing::AssertionFailure() << "the device type is " << app.deviceManager.getCurrentAudioDeviceType();
 
     return testing::AssertionSuccess();
+}
+
+/** Clicks "Measure RTL" and waits for the result; nothing when the click started none or
+    no result came (a failure is reported). */
+std::optional<RtlResult> measureFromTheButton (MainTab& tab)
+{
+    AlertWindows::closeAll();
+    tab.measureButton->onClick();
+
+    if (tab.measureButton->isEnabled())
+    {
+        ADD_FAILURE() << "the button stayed enabled after the click";
+        return std::nullopt;
+    }
+
+    if (auto ended = TestEnvironment::waitUntil ("the result to enable the button again", [&]
+                                                 { return tab.measureButton->isEnabled(); });
+        ! ended)
+    {
+        ADD_FAILURE() << ended.message();
+        return std::nullopt;
+    }
+
+    return tab.currentResult;
 }
 
 /** The debug log's closing lines, which only the program's shutdown writes. */
@@ -90,24 +115,24 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
     ASSERT_TRUE (server.connect ("Tamberlo:out_1", "Tamberlo:in_1"));
     ASSERT_TRUE (server.disconnect ("system:capture_1", "Tamberlo:in_1"));
 
-    // Without real-time scheduling the dummy server may glitch now and then: only a
-    // glitch is measured again.
     RtlResult result;
-    for (int attempt = 0; attempt < 20 && (attempt == 0 || result.xRunOccurred || result.deviceRestarted); ++attempt)
-    {
-        AlertWindows::closeAll();
-        tab.measureButton->onClick();
-        ASSERT_FALSE (tab.measureButton->isEnabled());
-        ASSERT_TRUE (TestEnvironment::waitUntil ("the result to enable the button again", [&]
-                                                 { return tab.measureButton->isEnabled(); }));
-        result = tab.currentResult;
-    }
+    ASSERT_TRUE (measureUntilNoXrun ([&]
+                                     { return measureFromTheButton (tab); },
+                                     result));
 
     EXPECT_TRUE (result.validMeasurement);
     EXPECT_EQ (result.latencySamples, period);
     EXPECT_EQ (tab.resultPanel->rtlSamplesLabel.getText(), juce::String (period));
     EXPECT_EQ (tab.resultPanel->bufferSizeLabel.getText(), juce::String (period));
-    EXPECT_EQ (app.mainWindow->mainComponent->logTab.tableData.getCellTextById (0, 18), juce::String (period));
+
+    // Every measurement is a row of the table; the rows are sorted, so the clean one is looked for.
+    const auto& table = app.mainWindow->mainComponent->logTab.tableData;
+    juce::StringArray rtlCells;
+
+    for (int row = 0; row < table.getNumRows(); ++row)
+        rtlCells.add (table.getCellTextById (row, 18));
+
+    EXPECT_TRUE (rtlCells.contains (juce::String (period))) << rtlCells.joinIntoString (", ");
 
     AlertWindows::closeAll();
     app.shutdown();
@@ -186,10 +211,9 @@ TEST (ProgramOnJack, StoppedServerLeavesTheLogTabUsable)
     auto& mainComponent = *app.mainWindow->mainComponent;
 
     mainComponent.tabs.getTabbedButtonBar().getTabButton (1)->triggerClick();
-    EXPECT_TRUE (TestEnvironment::waitUntil (
-        "the Log tab to open", [&]
-        { return mainComponent.tabs.getCurrentTabIndex() == 1; },
-        2000));
+    // The server stays stopped until the test lets it go on: the tab opens meanwhile or never.
+    EXPECT_TRUE (TestEnvironment::waitUntil ("the Log tab to open", [&]
+                                             { return mainComponent.tabs.getCurrentTabIndex() == 1; }));
     EXPECT_TRUE (mainComponent.mainTab.initialising);
 
     server.resume();

@@ -20,14 +20,14 @@ AppProcess::~AppProcess()
     }
 }
 
-bool AppProcess::start (const juce::StringArray& commandPrefix)
+bool AppProcess::start (const juce::StringArray& commandPrefix, const juce::File& program)
 {
-    // env runs the program in its own place, with this HOME.
+    // env runs the program with this HOME.
     auto command = commandPrefix;
     command.addArray ({ "env",
                         "HOME=" + home.getFullPathName(),
                         "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
-                        TAMBERLO_APP_PATH });
+                        program.getFullPathName() });
     pid = ChildProcesses::start (command, outputFile, true);
     return pid > 0;
 }

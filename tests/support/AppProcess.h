@@ -17,9 +17,9 @@ public:
     explicit AppProcess (const juce::File& home);
     ~AppProcess();
 
-    /** Starts the program, through the given command when there is one (setpriv, to run
-        it as another user); returns false when it could not be started. */
-    bool start (const juce::StringArray& commandPrefix = {});
+    /** Starts the program, or a copy of it, through the given command when there is one
+        (setpriv, to run it as another user); returns false when it could not be started. */
+    bool start (const juce::StringArray& commandPrefix = {}, const juce::File& program = juce::File (TAMBERLO_APP_PATH));
 
     /** Asks the program to quit as a user's interrupt does (JUCE quits on SIGINT). */
     void requestQuit();

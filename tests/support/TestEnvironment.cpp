@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "support/WindowManagerAtoms.h"
+
 #include <cstdlib>
 
 namespace
@@ -62,6 +64,8 @@ void TestEnvironment::SetUp()
     programHome = makeTemporaryFolder();
     useAsHome (programHome);
 
+    // Before JUCE connects: it looks the atoms up once, when it does.
+    windowManagerAtoms = std::make_unique<WindowManagerAtoms>();
     juce::JUCEApplicationBase::createInstance = &createNoApplication;
     juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
 }
@@ -69,6 +73,7 @@ void TestEnvironment::SetUp()
 void TestEnvironment::TearDown()
 {
     juceInitialiser = nullptr;
+    windowManagerAtoms = nullptr;
     programHome.deleteRecursively();
 }
 

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class WindowManagerAtoms;
+
 /** The JUCE environment of a test program: JUCE's GUI support, a fresh temporary HOME for
     every test (so no test touches a real user's files or sees what an earlier test left),
     and bounded waits for a state while the message loop runs. */
@@ -47,5 +49,6 @@ public:
     static testing::AssertionResult runPostedMessages();
 
 private:
+    std::unique_ptr<WindowManagerAtoms> windowManagerAtoms;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
 };

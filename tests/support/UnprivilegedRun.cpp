@@ -38,25 +38,40 @@ juce::StringArray sanitizerOptionsFor (const juce::File& folder)
 }
 } // namespace
 
+ProgramStart startACopyAsNobody (const juce::File& program)
+{
+    const auto folder = TestEnvironment::getHome().getChildFile ("unprivileged");
+    const auto copy = folder.getChildFile (program.getFileName());
+
+    if (! folder.createDirectory() || ! program.copyFileTo (copy))
+        return { {}, {} };
+
+    for (const auto& f : { TestEnvironment::getHome(), folder, copy })
+        f.setExecutePermission (true);
+
+    ProgramStart start { { "setpriv", "--reuid=" + juce::String (nobodyId), "--regid=" + juce::String (nobodyId), "--clear-groups" }, copy };
+
+    if (const auto options = sanitizerOptionsFor (folder); ! options.isEmpty())
+    {
+        start.commandPrefix.add ("env");
+        start.commandPrefix.addArray (options);
+    }
+
+    return start;
+}
+
 testing::AssertionResult runThisTestAsNobody()
 {
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-
-    // The build folder may lie where nobody may enter: the copy lies in a folder of its own.
-    const auto folder = TestEnvironment::getHome().getChildFile ("unprivileged");
-    const auto program = folder.getChildFile ("test-program");
     const auto output = TestEnvironment::getHome().getChildFile ("unprivileged-output.txt");
+    const auto start = startACopyAsNobody (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
 
-    if (! folder.createDirectory() || ! juce::File::getSpecialLocation (juce::File::currentExecutableFile).copyFileTo (program))
-        return testing::AssertionFailure() << "could not copy the test program to " << folder.getFullPathName();
-
-    for (const auto& f : { TestEnvironment::getHome(), folder, program })
-        f.setExecutePermission (true);
+    if (! start.program.existsAsFile())
+        return testing::AssertionFailure() << "could not copy the test program into " << TestEnvironment::getHome().getFullPathName();
 
     // Without a display: the run reads and writes files only.
-    juce::StringArray command { "setpriv", "--reuid=" + juce::String (nobodyId), "--regid=" + juce::String (nobodyId), "--clear-groups", "env", "-u", "DISPLAY" };
-    command.addArray (sanitizerOptionsFor (folder));
-    command.add (program.getFullPathName());
+    auto command = start.commandPrefix;
+    command.addArray ({ "env", "-u", "DISPLAY", start.program.getFullPathName() });
     command.add (juce::String ("--gtest_filter=") + test->test_suite_name() + "." + test->name());
 
     const auto pid = ChildProcesses::start (command, output, true);
