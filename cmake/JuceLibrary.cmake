@@ -37,6 +37,8 @@ target_compile_definitions(tamberlo_juce_settings INTERFACE
     JUCE_APPLICATION_NAME_STRING="${PROJECT_NAME}"
     JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}")
 
+include(${CMAKE_CURRENT_LIST_DIR}/JucePatches.cmake)
+
 add_library(tamberlo_juce STATIC)
 foreach(module IN LISTS TAMBERLO_JUCE_MODULES)
     target_link_libraries(tamberlo_juce PRIVATE juce::${module})

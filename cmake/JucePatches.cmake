@@ -1,0 +1,37 @@
+# A few of JUCE's sources are built with a local change: each patch in cmake/juce-patches/
+# applies to a copy of juce_gui_basics made in the build folder, and that copy's
+# juce_gui_basics.cpp is compiled instead of the packaged one. Only .cpp files change, so
+# everything else still sees the packaged headers.
+
+find_program(TAMBERLO_PATCH_PROGRAM patch REQUIRED)
+
+set(_patched_root "${CMAKE_BINARY_DIR}/juce-patched")
+set(_patched_module "${_patched_root}/juce_gui_basics")
+file(REMOVE_RECURSE "${_patched_root}")
+file(COPY "${JUCE_MODULES_DIR}/juce_gui_basics" DESTINATION "${_patched_root}")
+
+file(GLOB _juce_patches "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
+foreach(juce_patch IN LISTS _juce_patches)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${juce_patch}")
+    execute_process(
+        COMMAND "${TAMBERLO_PATCH_PROGRAM}" --batch --forward --fuzz=0 -p1 -i "${juce_patch}"
+        WORKING_DIRECTORY "${_patched_module}"
+        RESULT_VARIABLE _patch_result
+        OUTPUT_VARIABLE _patch_output
+        ERROR_VARIABLE _patch_output)
+    if(NOT _patch_result EQUAL 0)
+        message(FATAL_ERROR "JUCE patch ${juce_patch} does not apply to "
+                            "${JUCE_MODULES_DIR}/juce_gui_basics:\n${_patch_output}")
+    endif()
+endforeach()
+
+# Every user of juce_gui_basics (directly or through the modules built on it) compiles the copy.
+get_target_property(_gui_basics_sources juce_gui_basics INTERFACE_SOURCES)
+set(_packaged_cpp "${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp")
+list(FIND _gui_basics_sources "${_packaged_cpp}" _packaged_cpp_index)
+if(_packaged_cpp_index EQUAL -1)
+    message(FATAL_ERROR "juce_gui_basics does not list ${_packaged_cpp} among its sources")
+endif()
+list(REMOVE_AT _gui_basics_sources ${_packaged_cpp_index})
+list(INSERT _gui_basics_sources ${_packaged_cpp_index} "${_patched_module}/juce_gui_basics.cpp")
+set_target_properties(juce_gui_basics PROPERTIES INTERFACE_SOURCES "${_gui_basics_sources}")
