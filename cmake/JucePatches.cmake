@@ -7,23 +7,42 @@ find_program(TAMBERLO_PATCH_PROGRAM patch REQUIRED)
 
 set(_patched_root "${CMAKE_BINARY_DIR}/juce-patched")
 set(_patched_module "${_patched_root}/juce_gui_basics")
-file(REMOVE_RECURSE "${_patched_root}")
-file(COPY "${JUCE_MODULES_DIR}/juce_gui_basics" DESTINATION "${_patched_root}")
-
 file(GLOB _juce_patches "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
+
+# The copy is made again only when JUCE or a patch changed: a fresh copy at every configure
+# would have the patched module compiled again at every build.
+set(_fingerprint "${JUCE_MODULES_DIR};${JUCE_VERSION}")
 foreach(juce_patch IN LISTS _juce_patches)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${juce_patch}")
-    execute_process(
-        COMMAND "${TAMBERLO_PATCH_PROGRAM}" --batch --forward --fuzz=0 -p1 -i "${juce_patch}"
-        WORKING_DIRECTORY "${_patched_module}"
-        RESULT_VARIABLE _patch_result
-        OUTPUT_VARIABLE _patch_output
-        ERROR_VARIABLE _patch_output)
-    if(NOT _patch_result EQUAL 0)
-        message(FATAL_ERROR "JUCE patch ${juce_patch} does not apply to "
-                            "${JUCE_MODULES_DIR}/juce_gui_basics:\n${_patch_output}")
-    endif()
+    file(SHA256 "${juce_patch}" _patch_hash)
+    string(APPEND _fingerprint ";${_patch_hash}")
 endforeach()
+
+set(_stamp "${_patched_root}/patches.stamp")
+set(_stamped "")
+if(EXISTS "${_stamp}")
+    file(READ "${_stamp}" _stamped)
+endif()
+
+if(NOT _stamped STREQUAL _fingerprint)
+    file(REMOVE_RECURSE "${_patched_root}")
+    file(COPY "${JUCE_MODULES_DIR}/juce_gui_basics" DESTINATION "${_patched_root}")
+
+    foreach(juce_patch IN LISTS _juce_patches)
+        execute_process(
+            COMMAND "${TAMBERLO_PATCH_PROGRAM}" --batch --forward --fuzz=0 -p1 -i "${juce_patch}"
+            WORKING_DIRECTORY "${_patched_module}"
+            RESULT_VARIABLE _patch_result
+            OUTPUT_VARIABLE _patch_output
+            ERROR_VARIABLE _patch_output)
+        if(NOT _patch_result EQUAL 0)
+            message(FATAL_ERROR "JUCE patch ${juce_patch} does not apply to "
+                                "${JUCE_MODULES_DIR}/juce_gui_basics:\n${_patch_output}")
+        endif()
+    endforeach()
+
+    file(WRITE "${_stamp}" "${_fingerprint}")
+endif()
 
 # Every user of juce_gui_basics (directly or through the modules built on it) compiles the copy.
 get_target_property(_gui_basics_sources juce_gui_basics INTERFACE_SOURCES)
