@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <type_traits>
 
 namespace
@@ -16,43 +17,6 @@ const juce::Identifier rowsTag ("ROWS");
 const juce::Identifier rowTag ("ROW");
 const juce::Identifier stateAttribute ("state");
 
-/** The attribute names of a row, which are the names of the record's fields. */
-namespace Field
-{
-const juce::Identifier dateTime ("dateTime");
-const juce::Identifier deviceTypeName ("deviceTypeName");
-const juce::Identifier deviceName ("deviceName");
-const juce::Identifier measurementType ("measurementType");
-const juce::Identifier sampleRateHz ("sampleRateHz");
-const juce::Identifier bufferSizeSamples ("bufferSizeSamples");
-const juce::Identifier deviceInputLatencySamples ("deviceInputLatencySamples");
-const juce::Identifier deviceOutputLatencySamples ("deviceOutputLatencySamples");
-const juce::Identifier coreAudioDeviceInputLatency ("coreAudioDeviceInputLatency");
-const juce::Identifier coreAudioDeviceOutputLatency ("coreAudioDeviceOutputLatency");
-const juce::Identifier coreAudioInputSafetyOffset ("coreAudioInputSafetyOffset");
-const juce::Identifier coreAudioOutputSafetyOffset ("coreAudioOutputSafetyOffset");
-const juce::Identifier coreAudioInputBufferFrameSize ("coreAudioInputBufferFrameSize");
-const juce::Identifier coreAudioOutputBufferFrameSize ("coreAudioOutputBufferFrameSize");
-const juce::Identifier coreAudioInputStreamLatency ("coreAudioInputStreamLatency");
-const juce::Identifier coreAudioOutputStreamLatency ("coreAudioOutputStreamLatency");
-const juce::Identifier latencySamples ("latencySamples");
-const juce::Identifier returnLevelDb ("returnLevelDb");
-const juce::Identifier noiseFloorDb ("noiseFloorDb");
-const juce::Identifier correlationFactor ("correlationFactor");
-const juce::Identifier validMeasurement ("validMeasurement");
-const juce::Identifier deviceRestarted ("deviceRestarted");
-const juce::Identifier deviceStopped ("deviceStopped");
-const juce::Identifier deviceError ("deviceError");
-const juce::Identifier numInputs ("numInputs");
-const juce::Identifier numOutputs ("numOutputs");
-const juce::Identifier activeInput ("activeInput");
-const juce::Identifier bitDepth ("bitDepth");
-const juce::Identifier xRunOccurred ("xRunOccurred");
-const juce::Identifier suspectResult ("suspectResult");
-const juce::Identifier extendedMode ("extendedMode");
-const juce::Identifier notes ("notes");
-} // namespace Field
-
 /** The first child with that name in any letter case (XmlElement::getChildByName
     asserts on a case mismatch, which an edited archive may well have). */
 const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::Identifier& name)
@@ -62,21 +26,6 @@ const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, c
             return child;
 
     return nullptr;
-}
-
-/** Only an exact 1 counts as true: "true", "2" and an absent flag are false. */
-bool readFlag (const juce::XmlElement& row, const juce::Identifier& name)
-{
-    return SafeXml::intAttribute (row, name, 0) == 1;
-}
-
-/** Narrowed to float; a finite number beyond float's range is held to it, since
-    narrowing it would be undefined, while infinities and NaN stay what they are. */
-float readFloat (const juce::XmlElement& row, const juce::Identifier& name, double valueWhenAbsent)
-{
-    const auto value = row.getDoubleAttribute (name, valueWhenAbsent);
-    constexpr auto largest = (double) std::numeric_limits<float>::max();
-    return std::isfinite (value) ? (float) juce::jlimit (-largest, largest, value) : (float) value;
 }
 
 const juce::StringArray knownElementNames { rootTag.toString(), headerTag.toString(), rowsTag.toString(), rowTag.toString() };
@@ -114,100 +63,126 @@ bool isForeignDocument (const juce::XmlElement& document)
     return ! hasElementChildren (findChildIgnoringCase (document, rowsTag)) && holdsUnknownElement (document);
 }
 
-/** Hands every attribute of a result's row to the visitor, in field order, as the int,
-    double, float or text that the archive stores. */
-template <typename Visitor>
-void forEachRowAttribute (const RtlResult& r, Visitor&& visit)
+/** One field of the record as an attribute of its archive row: the attribute's name (the
+    field's own), where the field is, and what reading gives when the attribute is absent. */
+template <typename Value>
+struct RowField
 {
-    visit (Field::dateTime, ArchiveTextForms::iso8601 (r.dateTime));
-    visit (Field::deviceTypeName, r.deviceTypeName);
-    visit (Field::deviceName, r.deviceName);
-    visit (Field::measurementType, r.measurementType);
-    visit (Field::sampleRateHz, r.sampleRateHz);
-    visit (Field::bufferSizeSamples, r.bufferSizeSamples);
-    visit (Field::deviceInputLatencySamples, r.deviceInputLatencySamples);
-    visit (Field::deviceOutputLatencySamples, r.deviceOutputLatencySamples);
-    visit (Field::coreAudioDeviceInputLatency, r.coreAudioDeviceInputLatency);
-    visit (Field::coreAudioDeviceOutputLatency, r.coreAudioDeviceOutputLatency);
-    visit (Field::coreAudioInputSafetyOffset, r.coreAudioInputSafetyOffset);
-    visit (Field::coreAudioOutputSafetyOffset, r.coreAudioOutputSafetyOffset);
-    visit (Field::coreAudioInputBufferFrameSize, r.coreAudioInputBufferFrameSize);
-    visit (Field::coreAudioOutputBufferFrameSize, r.coreAudioOutputBufferFrameSize);
-    visit (Field::coreAudioInputStreamLatency, r.coreAudioInputStreamLatency);
-    visit (Field::coreAudioOutputStreamLatency, r.coreAudioOutputStreamLatency);
-    visit (Field::latencySamples, r.latencySamples);
-    visit (Field::returnLevelDb, r.returnLevelDb);
-    visit (Field::noiseFloorDb, r.noiseFloorDb);
-    visit (Field::correlationFactor, r.correlationFactor);
-    visit (Field::validMeasurement, r.validMeasurement ? 1 : 0);
-    visit (Field::deviceRestarted, r.deviceRestarted ? 1 : 0);
-    visit (Field::deviceStopped, r.deviceStopped ? 1 : 0);
-    visit (Field::deviceError, r.deviceError ? 1 : 0);
-    visit (Field::numInputs, r.numInputs);
-    visit (Field::numOutputs, r.numOutputs);
-    visit (Field::activeInput, r.activeInput);
-    visit (Field::bitDepth, r.bitDepth);
-    visit (Field::xRunOccurred, r.xRunOccurred ? 1 : 0);
-    visit (Field::suspectResult, r.suspectResult ? 1 : 0);
-    visit (Field::extendedMode, r.extendedMode ? 1 : 0);
-    visit (Field::notes, r.notes);
+    juce::Identifier name;
+    Value RtlResult::*member;
+    Value valueWhenAbsent {};
+};
+
+template <typename Value>
+RowField<Value> field (const char* name, Value RtlResult::*member, Value valueWhenAbsent = {})
+{
+    return { juce::Identifier (name), member, valueWhenAbsent };
+}
+
+/** Every attribute of a row, in the order the archive writes them. Reading takes the
+    defaults of older archives, which are not all those of a new record. */
+const auto rowFields = std::make_tuple (field ("dateTime", &RtlResult::dateTime),
+                                        field ("deviceTypeName", &RtlResult::deviceTypeName),
+                                        field ("deviceName", &RtlResult::deviceName),
+                                        field ("measurementType", &RtlResult::measurementType),
+                                        field ("sampleRateHz", &RtlResult::sampleRateHz),
+                                        field ("bufferSizeSamples", &RtlResult::bufferSizeSamples),
+                                        field ("deviceInputLatencySamples", &RtlResult::deviceInputLatencySamples),
+                                        field ("deviceOutputLatencySamples", &RtlResult::deviceOutputLatencySamples),
+                                        field ("coreAudioDeviceInputLatency", &RtlResult::coreAudioDeviceInputLatency),
+                                        field ("coreAudioDeviceOutputLatency", &RtlResult::coreAudioDeviceOutputLatency),
+                                        field ("coreAudioInputSafetyOffset", &RtlResult::coreAudioInputSafetyOffset),
+                                        field ("coreAudioOutputSafetyOffset", &RtlResult::coreAudioOutputSafetyOffset),
+                                        field ("coreAudioInputBufferFrameSize", &RtlResult::coreAudioInputBufferFrameSize),
+                                        field ("coreAudioOutputBufferFrameSize", &RtlResult::coreAudioOutputBufferFrameSize),
+                                        field ("coreAudioInputStreamLatency", &RtlResult::coreAudioInputStreamLatency),
+                                        field ("coreAudioOutputStreamLatency", &RtlResult::coreAudioOutputStreamLatency),
+                                        field ("latencySamples", &RtlResult::latencySamples),
+                                        field ("returnLevelDb", &RtlResult::returnLevelDb, -200.0f),
+                                        field ("noiseFloorDb", &RtlResult::noiseFloorDb),
+                                        field ("correlationFactor", &RtlResult::correlationFactor),
+                                        field ("validMeasurement", &RtlResult::validMeasurement),
+                                        field ("deviceRestarted", &RtlResult::deviceRestarted),
+                                        field ("deviceStopped", &RtlResult::deviceStopped),
+                                        field ("deviceError", &RtlResult::deviceError),
+                                        field ("numInputs", &RtlResult::numInputs),
+                                        field ("numOutputs", &RtlResult::numOutputs),
+                                        field ("activeInput", &RtlResult::activeInput),
+                                        field ("bitDepth", &RtlResult::bitDepth),
+                                        field ("xRunOccurred", &RtlResult::xRunOccurred),
+                                        field ("suspectResult", &RtlResult::suspectResult),
+                                        field ("extendedMode", &RtlResult::extendedMode),
+                                        field ("notes", &RtlResult::notes));
+
+/** Calls the function with every field of the table, in order. */
+template <typename Function>
+void forEachRowField (Function&& function)
+{
+    std::apply ([&function] (const auto&... fields)
+                { (function (fields), ...); },
+                rowFields);
+}
+
+/** A time as the archive's ISO 8601 text; flags as 1 or 0; numbers in the archive's forms
+    (which XmlTextWriter writes) and texts as they are. */
+template <typename Value>
+void writeField (XmlTextWriter& xml, const RowField<Value>& field, const RtlResult& result)
+{
+    const auto& value = result.*field.member;
+
+    if constexpr (std::is_same_v<Value, juce::Time>)
+        xml.addAttribute (field.name, ArchiveTextForms::iso8601 (value));
+    else if constexpr (std::is_same_v<Value, bool>)
+        xml.addAttribute (field.name, value ? 1 : 0);
+    else
+        xml.addAttribute (field.name, value);
+}
+
+/** An unreadable or absent time is the time 0, which is also a record's default. */
+void readField (const juce::XmlElement& row, const RowField<juce::Time>& field, RtlResult& result)
+{
+    result.*field.member = ArchiveTextForms::timeFromIso8601 (row.getStringAttribute (field.name));
+}
+
+void readField (const juce::XmlElement& row, const RowField<juce::String>& field, RtlResult& result)
+{
+    result.*field.member = row.getStringAttribute (field.name, field.valueWhenAbsent);
+}
+
+void readField (const juce::XmlElement& row, const RowField<int>& field, RtlResult& result)
+{
+    result.*field.member = SafeXml::intAttribute (row, field.name, field.valueWhenAbsent);
+}
+
+void readField (const juce::XmlElement& row, const RowField<double>& field, RtlResult& result)
+{
+    result.*field.member = row.getDoubleAttribute (field.name, field.valueWhenAbsent);
+}
+
+/** Narrowed to float; a finite number beyond float's range is held to it, since
+    narrowing it would be undefined, while infinities and NaN stay what they are. */
+void readField (const juce::XmlElement& row, const RowField<float>& field, RtlResult& result)
+{
+    const auto value = row.getDoubleAttribute (field.name, (double) field.valueWhenAbsent);
+    constexpr auto largest = (double) std::numeric_limits<float>::max();
+    result.*field.member = std::isfinite (value) ? (float) juce::jlimit (-largest, largest, value) : (float) value;
+}
+
+/** Only an exact 1 counts as true: "true", "2" and an absent flag are false. */
+void readField (const juce::XmlElement& row, const RowField<bool>& field, RtlResult& result)
+{
+    result.*field.member = SafeXml::intAttribute (row, field.name, field.valueWhenAbsent ? 1 : 0) == 1;
+}
+
+/** A result read from an archive row; absent attributes take the archive's defaults. */
+std::unique_ptr<RtlResult> createResultFromXml (const juce::XmlElement& row)
+{
+    auto result = std::make_unique<RtlResult>();
+    forEachRowField ([&row, &result] (const auto& field)
+                     { readField (row, field, *result); });
+    return result;
 }
 } // namespace
-
-std::unique_ptr<juce::XmlElement> LogTableData::createXmlForResult (const RtlResult& result)
-{
-    auto row = std::make_unique<juce::XmlElement> (rowTag);
-    forEachRowAttribute (result, [&row] (const juce::Identifier& name, const auto& value)
-                         {
-                             using Value = std::decay_t<decltype (value)>;
-
-                             // In the archive's own forms, which read back as they were written.
-                             if constexpr (std::is_same_v<Value, double>)
-                                 row->setAttribute (name, ArchiveTextForms::xmlDouble (value));
-                             else if constexpr (std::is_same_v<Value, float>)
-                                 row->setAttribute (name, ArchiveTextForms::xmlFloat (value));
-                             else
-                                 row->setAttribute (name, value); });
-    return row;
-}
-
-std::unique_ptr<RtlResult> LogTableData::createResultFromXml (const juce::XmlElement& row)
-{
-    auto r = std::make_unique<RtlResult>();
-    r->dateTime = ArchiveTextForms::timeFromIso8601 (row.getStringAttribute (Field::dateTime));
-    r->deviceTypeName = row.getStringAttribute (Field::deviceTypeName);
-    r->deviceName = row.getStringAttribute (Field::deviceName);
-    r->measurementType = SafeXml::intAttribute (row, Field::measurementType, 0);
-    r->sampleRateHz = row.getDoubleAttribute (Field::sampleRateHz);
-    r->bufferSizeSamples = SafeXml::intAttribute (row, Field::bufferSizeSamples, 0);
-    r->deviceInputLatencySamples = SafeXml::intAttribute (row, Field::deviceInputLatencySamples, 0);
-    r->deviceOutputLatencySamples = SafeXml::intAttribute (row, Field::deviceOutputLatencySamples, 0);
-    r->coreAudioDeviceInputLatency = SafeXml::intAttribute (row, Field::coreAudioDeviceInputLatency, 0);
-    r->coreAudioDeviceOutputLatency = SafeXml::intAttribute (row, Field::coreAudioDeviceOutputLatency, 0);
-    r->coreAudioInputSafetyOffset = SafeXml::intAttribute (row, Field::coreAudioInputSafetyOffset, 0);
-    r->coreAudioOutputSafetyOffset = SafeXml::intAttribute (row, Field::coreAudioOutputSafetyOffset, 0);
-    r->coreAudioInputBufferFrameSize = SafeXml::intAttribute (row, Field::coreAudioInputBufferFrameSize, 0);
-    r->coreAudioOutputBufferFrameSize = SafeXml::intAttribute (row, Field::coreAudioOutputBufferFrameSize, 0);
-    r->coreAudioInputStreamLatency = SafeXml::intAttribute (row, Field::coreAudioInputStreamLatency, 0);
-    r->coreAudioOutputStreamLatency = SafeXml::intAttribute (row, Field::coreAudioOutputStreamLatency, 0);
-    r->latencySamples = SafeXml::intAttribute (row, Field::latencySamples, 0);
-    r->returnLevelDb = readFloat (row, Field::returnLevelDb, -200.0);
-    r->noiseFloorDb = readFloat (row, Field::noiseFloorDb, 0.0);
-    r->correlationFactor = readFloat (row, Field::correlationFactor, 0.0);
-    r->validMeasurement = readFlag (row, Field::validMeasurement);
-    r->deviceRestarted = readFlag (row, Field::deviceRestarted);
-    r->deviceStopped = readFlag (row, Field::deviceStopped);
-    r->deviceError = readFlag (row, Field::deviceError);
-    r->numInputs = SafeXml::intAttribute (row, Field::numInputs, 0);
-    r->numOutputs = SafeXml::intAttribute (row, Field::numOutputs, 0);
-    r->activeInput = row.getStringAttribute (Field::activeInput);
-    r->bitDepth = SafeXml::intAttribute (row, Field::bitDepth, 0);
-    r->xRunOccurred = readFlag (row, Field::xRunOccurred);
-    r->suspectResult = readFlag (row, Field::suspectResult);
-    r->extendedMode = readFlag (row, Field::extendedMode);
-    r->notes = row.getStringAttribute (Field::notes);
-    return r;
-}
 
 LogTableData::ArchiveContents LogTableData::readArchive (const juce::File& archive)
 {
@@ -338,8 +313,8 @@ std::string LogTableData::createArchiveText (const ArchiveSnapshot& snapshot, Ar
     for (const auto& row : snapshot.rows)
     {
         xml.startElement (rowTag);
-        forEachRowAttribute (row, [&xml] (const juce::Identifier& name, const auto& value)
-                             { xml.addAttribute (name, value); });
+        forEachRowField ([&xml, &row] (const auto& field)
+                         { writeField (xml, field, row); });
         xml.endElement();
         ++progress;
     }
