@@ -54,13 +54,6 @@ public:
     /** The catalogue index of the first column with that id, or -1. */
     int getColumnIndex (int columnId) const;
 
-    int getColumnId (int columnIndex) const { return getColumn (columnIndex).id; }
-    juce::String getColumnShortTitle (int columnIndex) const { return getColumn (columnIndex).shortTitle; }
-    juce::String getColumnDescription (int columnIndex) const { return getColumn (columnIndex).description; }
-    int getColumnWidth (int columnIndex) const { return getColumn (columnIndex).width; }
-    bool isColumnVisibleByDefault (int columnIndex) const { return getColumn (columnIndex).visibleByDefault; }
-    bool isColumnSortable (int columnIndex) const { return getColumn (columnIndex).sortable; }
-
     //==============================================================================
     /** Puts a copy of the result in its place under the current sort, and saves. */
     void addResult (const RtlResult& result);
@@ -128,12 +121,6 @@ public:
     const juce::File& getUnreadableArchiveCopy() const noexcept { return unreadableArchiveCopy; }
     /** Why the archive kept aside could not be read. */
     const juce::String& getUnreadableArchiveProblem() const noexcept { return unreadableArchiveProblem; }
-
-    /** The archive's "ROW" element of a result. */
-    static std::unique_ptr<juce::XmlElement> createXmlForResult (const RtlResult& result);
-
-    /** A result read from an archive row; absent attributes take the archive's defaults. */
-    static std::unique_ptr<RtlResult> createResultFromXml (const juce::XmlElement& rowElement);
 
     /** The archive's text of a snapshot, in the form that juce::XmlElement::writeTo gives;
         every row written moves the progress on. */

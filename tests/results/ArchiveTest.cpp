@@ -144,7 +144,16 @@ TEST_F (Archive, DoubleForms)
         RtlResult r;
         r.returnLevelDb = r.noiseFloorDb = r.correlationFactor = c.level;
         r.sampleRateHz = c.sampleRate;
-        const auto row = LogTableData::createXmlForResult (r);
+
+        LogTableData data (folder.archive());
+        data.clearRows();
+        data.addResult (r);
+        data.finishSaving();
+
+        const auto archive = juce::parseXML (folder.archive());
+        ASSERT_NE (archive, nullptr);
+        const auto* row = archive->getChildByName ("ROWS")->getChildByName ("ROW");
+        ASSERT_NE (row, nullptr);
 
         for (auto* name : { "returnLevelDb", "noiseFloorDb", "correlationFactor" })
             EXPECT_EQ (row->getStringAttribute (name), c.levelText) << name;

@@ -84,10 +84,11 @@ TEST_F (ColumnCatalogue, HoldsTheThirtyFiveColumnsInOrder)
     {
         SCOPED_TRACE (index);
         const auto& expected = expectedHeadings[index];
-        EXPECT_EQ (data.getColumnId (index), expected.id);
-        EXPECT_EQ (data.getColumnShortTitle (index), expected.shortTitle);
-        EXPECT_EQ (data.getColumnWidth (index), expected.width);
-        EXPECT_EQ (data.isColumnVisibleByDefault (index), expected.visibleByDefault);
+        const auto column = data.getColumn (index);
+        EXPECT_EQ (column.id, expected.id);
+        EXPECT_EQ (column.shortTitle, expected.shortTitle);
+        EXPECT_EQ (column.width, expected.width);
+        EXPECT_EQ (column.visibleByDefault, expected.visibleByDefault);
     }
 }
 
@@ -127,12 +128,6 @@ TEST_F (ColumnCatalogue, IndexOutsideTheCatalogueGivesTheDefaultColumn)
     {
         SCOPED_TRACE (index);
         expectIsDefaultColumn (data.getColumn (index));
-        EXPECT_EQ (data.getColumnId (index), -1);
-        EXPECT_EQ (data.getColumnShortTitle (index), "");
-        EXPECT_EQ (data.getColumnDescription (index), "");
-        EXPECT_EQ (data.getColumnWidth (index), 0);
-        EXPECT_TRUE (data.isColumnVisibleByDefault (index));
-        EXPECT_TRUE (data.isColumnSortable (index));
     }
 
     expectIsDefaultColumn (ResultColumn());
@@ -162,7 +157,7 @@ TEST_F (ColumnCatalogue, TitleGoesToCsvWhileShortTitleGoesToTheTable)
 {
     const auto index = data.getColumnIndex (19);
     EXPECT_EQ (data.getColumn (index).title, "Measured RTL (ms)");
-    EXPECT_EQ (data.getColumnShortTitle (index), "Meas RTL (ms)");
+    EXPECT_EQ (data.getColumn (index).shortTitle, "Meas RTL (ms)");
 }
 
 TEST_F (ColumnCatalogue, Descriptions)
@@ -187,5 +182,5 @@ TEST_F (ColumnCatalogue, Descriptions)
     };
 
     for (const auto& [id, description] : cases)
-        EXPECT_EQ (data.getColumnDescription (data.getColumnIndex (id)), description) << "id " << id;
+        EXPECT_EQ (data.getColumn (data.getColumnIndex (id)).description, description) << "id " << id;
 }

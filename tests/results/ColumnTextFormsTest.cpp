@@ -89,7 +89,7 @@ TEST_F (ColumnTextForms, EveryColumnOfAFullAndADefaultRecord)
     {
         const auto& expected = allColumnTexts[index];
         SCOPED_TRACE (expected.id);
-        ASSERT_EQ (data.getColumnId (index), expected.id);
+        ASSERT_EQ (data.getColumn (index).id, expected.id);
 
         EXPECT_EQ (text (expected.id, full), juce::String::fromUTF8 (expected.fullDisplay));
         EXPECT_EQ (text (expected.id, full, true), juce::String::fromUTF8 (expected.fullCsv));

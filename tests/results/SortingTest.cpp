@@ -301,7 +301,7 @@ TEST_F (Sorting, NotesSortAlthoughTheHeaderCannotSortThem)
 {
     addRows ({ { "zebra", [] (RtlResult&) {} }, { "Apple", [] (RtlResult&) {} }, { "mango", [] (RtlResult&) {} } });
 
-    EXPECT_FALSE (data.isColumnSortable (33));
+    EXPECT_FALSE (data.getColumn (33).sortable);
     data.sortRows (33, true);
     EXPECT_EQ (order().joinIntoString (" "), "Apple mango zebra");
 }

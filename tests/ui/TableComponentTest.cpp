@@ -223,6 +223,6 @@ TEST_F (TableTest, AStoredLayoutThatCannotBeReadSafelyLeavesTheDefaults)
 
         EXPECT_EQ (header().getSortColumnId(), dateTimeId);
         EXPECT_FALSE (header().isSortedForwards());
-        EXPECT_EQ (header().getColumnWidth (deviceId), data->getColumnWidth (data->getColumnIndex (deviceId)));
+        EXPECT_EQ (header().getColumnWidth (deviceId), data->getColumn (data->getColumnIndex (deviceId)).width);
     }
 }
