@@ -67,19 +67,19 @@ int LogTableData::getColumnIndex (int columnId) const
 
 void LogTableData::addResult (const RtlResult& result)
 {
-    auto row = std::make_unique<RtlResult> (result);
+    auto row = std::make_shared<const RtlResult> (result);
 
     if (rowsInSortOrder)
     {
         // The other rows are in order: the new one only needs its place, found in
         // logarithmic time, rather than a sort of them all.
         const ResultSortComparator comparator { sortForwards, columns.getReference (sortColumnIndex).lessThan };
-        const auto place = std::upper_bound (rows.begin(), rows.end(), row.get(), comparator);
-        rows.insert ((int) (place - rows.begin()), row.release());
+        const auto place = std::upper_bound (rows.begin(), rows.end(), row, comparator);
+        rows.insert (place, std::move (row));
     }
     else
     {
-        rows.add (std::move (row));
+        rows.push_back (std::move (row));
         sortRows (sortColumnIndex, sortForwards);
     }
 
@@ -108,7 +108,7 @@ void LogTableData::sortRows (int columnIndex, bool forwards)
 void LogTableData::deleteRow (int rowIndex)
 {
     if (rowExists (rowIndex))
-        rows.remove (rowIndex);
+        rows.erase (rows.begin() + rowIndex);
 
     saveArchive();
 }
@@ -126,7 +126,10 @@ void LogTableData::setCellText (int rowIndex, int columnId, const juce::String& 
 
     if (column.setText != nullptr && rowExists (rowIndex))
     {
-        column.setText (rows.getUnchecked (rowIndex), text);
+        // A snapshot being saved may hold the row: the edit goes into a new record.
+        auto edited = std::make_shared<RtlResult> (*rows[(size_t) rowIndex]);
+        column.setText (edited.get(), text);
+        rows[(size_t) rowIndex] = std::move (edited);
         rowsInSortOrder = false;
     }
 
@@ -138,7 +141,7 @@ juce::String LogTableData::getCellText (int rowIndex, int columnIndex) const
     if (! rowExists (rowIndex) || ! juce::isPositiveAndBelow (columnIndex, columns.size()))
         return {};
 
-    return columns.getReference (columnIndex).getText (rows.getUnchecked (rowIndex), false);
+    return columns.getReference (columnIndex).getText (rows[(size_t) rowIndex].get(), false);
 }
 
 juce::String LogTableData::getCellTextById (int rowIndex, int columnId) const
@@ -164,10 +167,7 @@ void LogTableData::handOverSnapshot()
     ArchiveSnapshot snapshot;
     snapshot.headerState = headerState;
     snapshot.changeNumber = changeNumber;
-    snapshot.rows.reserve ((size_t) rows.size());
-
-    for (const auto* row : rows)
-        snapshot.rows.push_back (*row);
+    snapshot.rows = rows;
 
     saver.save (std::move (snapshot));
 }

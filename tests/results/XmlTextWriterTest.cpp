@@ -14,7 +14,7 @@ std::string writtenByJuceFromTree (const LogTableData& data)
     root.createNewChildElement ("TABLE_HEADER")->setAttribute ("state", data.headerState);
     auto* rows = root.createNewChildElement ("ROWS");
 
-    for (const auto* row : data.getRows())
+    for (const auto& row : data.getRows())
         rows->addChildElement (LogTableData::createXmlForResult (*row).release());
 
     juce::MemoryOutputStream out;
