@@ -3,6 +3,8 @@
 #include "core/AppInfo.h"
 
 #include <algorithm>
+#include <numeric>
+#include <unordered_map>
 
 LogTableData::LogTableData (const juce::File& archiveFileToUse, Loading loading)
     : archiveFile (archiveFileToUse),
@@ -100,9 +102,68 @@ void LogTableData::sortRows (int columnIndex, bool forwards)
     sortForwards = forwards;
 
     // Descending order swaps the comparator's arguments rather than reversing the list.
-    const ResultSortComparator comparator { forwards, columns.getReference (columnIndex).lessThan };
-    std::sort (rows.begin(), rows.end(), comparator);
+    const auto& column = columns.getReference (columnIndex);
+    const ResultSortComparator comparator { forwards, column.lessThan };
+
+    if (column.sortTextField != nullptr)
+        sortByDistinctTexts (column.sortTextField, comparator);
+    else
+        std::sort (rows.begin(), rows.end(), comparator);
+
     rowsInSortOrder = true;
+}
+
+void LogTableData::sortByDistinctTexts (juce::String RtlResult::*field, const ResultSortComparator& comparator)
+{
+    // A natural comparison of two texts costs far more than a hash: a log holds few device
+    // names among many rows, so the comparator orders one row of each distinct text, and
+    // the rows then go where their texts go.
+    std::unordered_map<juce::String, size_t> textNumbers;
+    std::vector<SharedResult> firstRowOfText;
+    std::vector<size_t> textOfRow;
+    textOfRow.reserve (rows.size());
+
+    for (const auto& row : rows)
+    {
+        const auto [entry, isNew] = textNumbers.try_emplace ((*row).*field, firstRowOfText.size());
+
+        if (isNew)
+            firstRowOfText.push_back (row);
+
+        textOfRow.push_back (entry->second);
+    }
+
+    std::vector<size_t> textOrder (firstRowOfText.size());
+    std::iota (textOrder.begin(), textOrder.end(), size_t { 0 });
+    std::sort (textOrder.begin(), textOrder.end(), [&] (size_t a, size_t b)
+               { return comparator (firstRowOfText[a], firstRowOfText[b]); });
+
+    // Texts the comparator finds equivalent share a place, as their rows are equivalent too.
+    std::vector<size_t> placeOfText (textOrder.size());
+    size_t numPlaces = 0;
+
+    for (size_t i = 0; i < textOrder.size(); ++i)
+    {
+        if (i == 0 || comparator (firstRowOfText[textOrder[i - 1]], firstRowOfText[textOrder[i]]))
+            ++numPlaces;
+
+        placeOfText[textOrder[i]] = numPlaces - 1;
+    }
+
+    // Each place's rows start after the rows of all earlier places.
+    std::vector<size_t> nextRowOfPlace (numPlaces + 1, 0);
+
+    for (const auto text : textOfRow)
+        ++nextRowOfPlace[placeOfText[text] + 1];
+
+    std::partial_sum (nextRowOfPlace.begin(), nextRowOfPlace.end(), nextRowOfPlace.begin());
+
+    std::vector<SharedResult> sorted (rows.size());
+
+    for (size_t i = 0; i < rows.size(); ++i)
+        sorted[nextRowOfPlace[placeOfText[textOfRow[i]]]++] = std::move (rows[i]);
+
+    rows.swap (sorted);
 }
 
 void LogTableData::deleteRow (int rowIndex)

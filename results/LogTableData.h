@@ -184,6 +184,7 @@ private:
     /** Reads the archive, and keeps a copy of it aside when it cannot be read. */
     static ArchiveContents readArchive (const juce::File& archive);
     static ArchiveContents readArchiveContents (const juce::File& archive);
+    void sortByDistinctTexts (juce::String RtlResult::*field, const ResultSortComparator& comparator);
     void takeInArchive (ArchiveContents contents);
     void takeInBackgroundLoad();
     void handOverSnapshot();
