@@ -35,7 +35,7 @@ inline ArchiveSnapshot makeBenchmarkSnapshot (int numRows)
     snapshot.rows.reserve ((size_t) numRows);
 
     for (int i = numRows; --i >= 0;)
-        snapshot.rows.push_back (makeBenchmarkResult (i));
+        snapshot.rows.push_back (std::make_shared<const RtlResult> (makeBenchmarkResult (i)));
 
     return snapshot;
 }

@@ -7,18 +7,23 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-/** What the archive is to hold: the table's header layout and a copy of every row, taken
-    on the message thread at one moment, and the number of the last change it holds. */
+/** A logged result. It is never changed once made (an edit replaces it), so the rows and
+    the snapshots being saved on another thread share it without a copy or a lock. */
+using SharedResult = std::shared_ptr<const RtlResult>;
+
+/** What the archive is to hold: the table's header layout and every row, taken on the
+    message thread at one moment, and the number of the last change it holds. */
 struct ArchiveSnapshot
 {
     juce::String headerState;
-    std::vector<RtlResult> rows;
+    std::vector<SharedResult> rows;
     juce::uint64 changeNumber = 0;
 };
 

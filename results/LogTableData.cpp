@@ -3,6 +3,8 @@
 #include "core/AppInfo.h"
 
 #include <algorithm>
+#include <numeric>
+#include <unordered_map>
 
 LogTableData::LogTableData (const juce::File& archiveFileToUse, Loading loading)
     : archiveFile (archiveFileToUse),
@@ -67,19 +69,19 @@ int LogTableData::getColumnIndex (int columnId) const
 
 void LogTableData::addResult (const RtlResult& result)
 {
-    auto row = std::make_unique<RtlResult> (result);
+    auto row = std::make_shared<const RtlResult> (result);
 
     if (rowsInSortOrder)
     {
         // The other rows are in order: the new one only needs its place, found in
         // logarithmic time, rather than a sort of them all.
         const ResultSortComparator comparator { sortForwards, columns.getReference (sortColumnIndex).lessThan };
-        const auto place = std::upper_bound (rows.begin(), rows.end(), row.get(), comparator);
-        rows.insert ((int) (place - rows.begin()), row.release());
+        const auto place = std::upper_bound (rows.begin(), rows.end(), row, comparator);
+        rows.insert (place, std::move (row));
     }
     else
     {
-        rows.add (std::move (row));
+        rows.push_back (std::move (row));
         sortRows (sortColumnIndex, sortForwards);
     }
 
@@ -100,15 +102,74 @@ void LogTableData::sortRows (int columnIndex, bool forwards)
     sortForwards = forwards;
 
     // Descending order swaps the comparator's arguments rather than reversing the list.
-    const ResultSortComparator comparator { forwards, columns.getReference (columnIndex).lessThan };
-    std::sort (rows.begin(), rows.end(), comparator);
+    const auto& column = columns.getReference (columnIndex);
+    const ResultSortComparator comparator { forwards, column.lessThan };
+
+    if (column.sortTextField != nullptr)
+        sortByDistinctTexts (column.sortTextField, comparator);
+    else
+        std::sort (rows.begin(), rows.end(), comparator);
+
     rowsInSortOrder = true;
+}
+
+void LogTableData::sortByDistinctTexts (juce::String RtlResult::*field, const ResultSortComparator& comparator)
+{
+    // A natural comparison of two texts costs far more than a hash: a log holds few device
+    // names among many rows, so the comparator orders one row of each distinct text, and
+    // the rows then go where their texts go.
+    std::unordered_map<juce::String, size_t> textNumbers;
+    std::vector<SharedResult> firstRowOfText;
+    std::vector<size_t> textOfRow;
+    textOfRow.reserve (rows.size());
+
+    for (const auto& row : rows)
+    {
+        const auto [entry, isNew] = textNumbers.try_emplace ((*row).*field, firstRowOfText.size());
+
+        if (isNew)
+            firstRowOfText.push_back (row);
+
+        textOfRow.push_back (entry->second);
+    }
+
+    std::vector<size_t> textOrder (firstRowOfText.size());
+    std::iota (textOrder.begin(), textOrder.end(), size_t { 0 });
+    std::sort (textOrder.begin(), textOrder.end(), [&] (size_t a, size_t b)
+               { return comparator (firstRowOfText[a], firstRowOfText[b]); });
+
+    // Texts the comparator finds equivalent share a place, as their rows are equivalent too.
+    std::vector<size_t> placeOfText (textOrder.size());
+    size_t numPlaces = 0;
+
+    for (size_t i = 0; i < textOrder.size(); ++i)
+    {
+        if (i == 0 || comparator (firstRowOfText[textOrder[i - 1]], firstRowOfText[textOrder[i]]))
+            ++numPlaces;
+
+        placeOfText[textOrder[i]] = numPlaces - 1;
+    }
+
+    // Each place's rows start after the rows of all earlier places.
+    std::vector<size_t> nextRowOfPlace (numPlaces + 1, 0);
+
+    for (const auto text : textOfRow)
+        ++nextRowOfPlace[placeOfText[text] + 1];
+
+    std::partial_sum (nextRowOfPlace.begin(), nextRowOfPlace.end(), nextRowOfPlace.begin());
+
+    std::vector<SharedResult> sorted (rows.size());
+
+    for (size_t i = 0; i < rows.size(); ++i)
+        sorted[nextRowOfPlace[placeOfText[textOfRow[i]]]++] = std::move (rows[i]);
+
+    rows.swap (sorted);
 }
 
 void LogTableData::deleteRow (int rowIndex)
 {
     if (rowExists (rowIndex))
-        rows.remove (rowIndex);
+        rows.erase (rows.begin() + rowIndex);
 
     saveArchive();
 }
@@ -126,7 +187,10 @@ void LogTableData::setCellText (int rowIndex, int columnId, const juce::String& 
 
     if (column.setText != nullptr && rowExists (rowIndex))
     {
-        column.setText (rows.getUnchecked (rowIndex), text);
+        // A snapshot being saved may hold the row: the edit goes into a new record.
+        auto edited = std::make_shared<RtlResult> (*rows[(size_t) rowIndex]);
+        column.setText (edited.get(), text);
+        rows[(size_t) rowIndex] = std::move (edited);
         rowsInSortOrder = false;
     }
 
@@ -138,7 +202,7 @@ juce::String LogTableData::getCellText (int rowIndex, int columnIndex) const
     if (! rowExists (rowIndex) || ! juce::isPositiveAndBelow (columnIndex, columns.size()))
         return {};
 
-    return columns.getReference (columnIndex).getText (rows.getUnchecked (rowIndex), false);
+    return columns.getReference (columnIndex).getText (rows[(size_t) rowIndex].get(), false);
 }
 
 juce::String LogTableData::getCellTextById (int rowIndex, int columnId) const
@@ -164,10 +228,7 @@ void LogTableData::handOverSnapshot()
     ArchiveSnapshot snapshot;
     snapshot.headerState = headerState;
     snapshot.changeNumber = changeNumber;
-    snapshot.rows.reserve ((size_t) rows.size());
-
-    for (const auto* row : rows)
-        snapshot.rows.push_back (*row);
+    snapshot.rows = rows;
 
     saver.save (std::move (snapshot));
 }

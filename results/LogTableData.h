@@ -76,8 +76,8 @@ public:
     juce::String getCellText (int rowIndex, int columnIndex) const;
     juce::String getCellTextById (int rowIndex, int columnId) const;
 
-    int getNumRows() const noexcept { return rows.size(); }
-    const juce::OwnedArray<RtlResult>& getRows() const noexcept { return rows; }
+    int getNumRows() const noexcept { return (int) rows.size(); }
+    const std::vector<SharedResult>& getRows() const noexcept { return rows; }
 
     int getSortColumnIndex() const noexcept { return sortColumnIndex; }
     bool isSortedForwards() const noexcept { return sortForwards; }
@@ -148,9 +148,9 @@ private:
         bool forwards;
         ResultColumn::Comparator lessThan;
 
-        bool operator() (const RtlResult* a, const RtlResult* b) const
+        bool operator() (const SharedResult& a, const SharedResult& b) const
         {
-            return forwards ? lessThan (a, b) : lessThan (b, a);
+            return forwards ? lessThan (a.get(), b.get()) : lessThan (b.get(), a.get());
         }
     };
 
@@ -165,20 +165,21 @@ private:
         bool hasHeader = false;
         juce::String headerState;
         bool hasRows = false;
-        juce::OwnedArray<RtlResult> rows;
+        std::vector<SharedResult> rows;
     };
 
     /** Reads the archive, and keeps a copy of it aside when it cannot be read. */
     static ArchiveContents readArchive (const juce::File& archive);
     static ArchiveContents readArchiveContents (const juce::File& archive);
+    void sortByDistinctTexts (juce::String RtlResult::*field, const ResultSortComparator& comparator);
     void takeInArchive (ArchiveContents contents);
     void takeInBackgroundLoad();
     void handOverSnapshot();
     void saveFinished (const ArchiveSaver::Outcome& outcome);
     void handOnSaveOutcomes();
-    bool rowExists (int rowIndex) const noexcept { return juce::isPositiveAndBelow (rowIndex, rows.size()); }
+    bool rowExists (int rowIndex) const noexcept { return juce::isPositiveAndBelow (rowIndex, getNumRows()); }
 
-    juce::OwnedArray<RtlResult> rows;
+    std::vector<SharedResult> rows;
     juce::Array<ResultColumn> columns;
     juce::File archiveFile;
     int sortColumnIndex = 0;

@@ -237,7 +237,7 @@ LogTableData::ArchiveContents LogTableData::readArchiveContents (const juce::Fil
 
         for (auto* row : rowsElement->getChildIterator())
             if (! row->isTextElement())
-                contents.rows.add (createResultFromXml (*row));
+                contents.rows.push_back (createResultFromXml (*row));
     }
 
     return contents;
@@ -261,10 +261,9 @@ void LogTableData::takeInArchive (ArchiveContents contents)
     if (contents.hasRows)
     {
         // Results added while the archive was read stay, and take their places among its rows.
-        const bool resultsAdded = ! rows.isEmpty();
-        rows.swapWith (contents.rows);
-        rows.addArray (contents.rows);
-        contents.rows.clearQuick (false);
+        const bool resultsAdded = ! rows.empty();
+        rows.swap (contents.rows);
+        rows.insert (rows.end(), contents.rows.begin(), contents.rows.end());
 
         rowsInSortOrder = false;
 
@@ -314,7 +313,7 @@ std::string LogTableData::createArchiveText (const ArchiveSnapshot& snapshot, Ar
     {
         xml.startElement (rowTag);
         forEachRowField ([&xml, &row] (const auto& field)
-                         { writeField (xml, field, row); });
+                         { writeField (xml, field, *row); });
         xml.endElement();
         ++progress;
     }

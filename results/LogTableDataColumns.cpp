@@ -89,12 +89,14 @@ double latencyMilliseconds (const RtlResult& result) { return (double) result.la
 template <juce::String RtlResult::*field>
 ResultColumn textColumn (const ColumnHeading& heading)
 {
-    return makeColumn (
+    auto column = makeColumn (
         heading,
         [] (const RtlResult* r, bool quoted)
         { return csvQuote (r->*field, quoted); },
         [] (const RtlResult* a, const RtlResult* b)
         { return naturalLess (a->*field, b->*field); });
+    column.sortTextField = field;
+    return column;
 }
 
 template <int RtlResult::*field>

@@ -30,10 +30,10 @@ juce::String LogTableData::getCsvText() const
 {
     // Joined in one go: appending line by line copies the whole growing text each time.
     juce::StringArray lines;
-    lines.ensureStorageAllocated (rows.size() + 1);
+    lines.ensureStorageAllocated (getNumRows() + 1);
     lines.add (getCsvHeader());
 
-    for (const auto* row : rows)
+    for (const auto& row : rows)
         lines.add (getCsvRow (*row));
 
     return lines.joinIntoString ("\n");

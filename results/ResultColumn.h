@@ -39,4 +39,9 @@ struct ResultColumn
     TextGetter getText;
     TextSetter setText;
     Comparator lessThan;
+
+    /** The one text field that lessThan reads, when it reads no other: rows that hold the
+        same text there are equivalent, so a sort can order each distinct text once instead
+        of comparing the texts of every pair of rows. */
+    juce::String RtlResult::*sortTextField = nullptr;
 };

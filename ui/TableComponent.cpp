@@ -155,7 +155,7 @@ int TableComponent::getColumnAutoSizeWidth (int columnId)
 
     if (column.getText != nullptr)
         for (int row = data->getNumRows(); --row >= 0;)
-            width = juce::jmax (width, textWidth (font, column.getText (data->getRows()[row], false)));
+            width = juce::jmax (width, textWidth (font, column.getText (data->getRows()[(size_t) row].get(), false)));
 
     return juce::jmax (minimumColumnWidth, width + 10);
 }

@@ -35,7 +35,7 @@ protected:
     {
         juce::StringArray names;
 
-        for (const auto* row : data.getRows())
+        for (const auto& row : data.getRows())
             names.add (row->notes);
 
         return names.joinIntoString (" ");

@@ -136,7 +136,7 @@ inline void writeLargeArchive (const juce::File& archive, int numRows)
     snapshot.rows.reserve ((size_t) numRows);
 
     for (int number = numRows; --number >= 0;)
-        snapshot.rows.push_back (makeNumberedResult (number));
+        snapshot.rows.push_back (std::make_shared<const RtlResult> (makeNumberedResult (number)));
 
     ArchiveSaver::Progress progress { 0 };
     const auto text = LogTableData::createArchiveText (snapshot, progress);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -31,7 +33,7 @@ protected:
     {
         juce::StringArray names;
 
-        for (const auto* row : data.getRows())
+        for (const auto& row : data.getRows())
             names.add (row->notes);
 
         return names;
@@ -304,4 +306,62 @@ TEST_F (Sorting, NotesSortAlthoughTheHeaderCannotSortThem)
     EXPECT_FALSE (data.getColumn (33).sortable);
     data.sortRows (33, true);
     EXPECT_EQ (order().joinIntoString (" "), "Apple mango zebra");
+}
+
+// A sort by a text column orders each distinct text once and then places the rows; the
+// rows must land exactly as a sort of the rows themselves with the column's comparator
+// puts them: at every place, a row equivalent to the one that sort puts there.
+TEST_F (Sorting, TextColumnsSortAsTheirComparatorSortsTheRows)
+{
+    const char* const pieces[] = { "a", "A", "b", "B", "z", "\xc3\xa9", "\xc3\x89", "\xc3\x9f", "\xce\xa9", "\xe2\x84\x96", "0", "00", "1", "2", "9", "10", "010", " ", "-", "_", "x" };
+    juce::Random random (23);
+    const auto someText = [&]
+    {
+        juce::String text;
+
+        for (int n = random.nextInt (5); --n >= 0;)
+            text += juce::String::fromUTF8 (pieces[random.nextInt ((int) std::size (pieces))]);
+
+        return text;
+    };
+
+    for (int i = 0; i < 600; ++i)
+    {
+        RtlResult r;
+        r.deviceTypeName = someText();
+        r.deviceName = someText();
+        r.activeInput = someText();
+        r.notes = someText();
+        data.addResult (r);
+    }
+
+    for (const int columnId : { 2, 3, 5, ResultColumn::notesId })
+        for (const bool forwards : { true, false })
+        {
+            SCOPED_TRACE (juce::String (columnId) + (forwards ? " forwards" : " backwards"));
+            const auto column = data.getColumn (data.getColumnIndex (columnId));
+            const auto less = [&] (const RtlResult* a, const RtlResult* b)
+            { return forwards ? column.lessThan (a, b) : column.lessThan (b, a); };
+
+            std::vector<const RtlResult*> expected;
+
+            for (const auto& row : data.getRows())
+                expected.push_back (row.get());
+
+            std::sort (expected.begin(), expected.end(), less);
+            data.sortRows (data.getColumnIndex (columnId), forwards);
+
+            std::vector<const RtlResult*> actual;
+
+            for (const auto& row : data.getRows())
+                actual.push_back (row.get());
+
+            ASSERT_TRUE (std::is_permutation (actual.begin(), actual.end(), expected.begin(), expected.end()));
+            int misplaced = 0;
+
+            for (size_t i = 0; i < actual.size(); ++i)
+                misplaced += less (actual[i], expected[i]) || less (expected[i], actual[i]) ? 1 : 0;
+
+            EXPECT_EQ (misplaced, 0);
+        }
 }

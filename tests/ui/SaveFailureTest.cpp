@@ -45,7 +45,7 @@ juce::Array<int> latenciesIn (const juce::File& archive)
     const LogTableData data (archive);
     juce::Array<int> latencies;
 
-    for (const auto* row : data.getRows())
+    for (const auto& row : data.getRows())
         latencies.add (row->latencySamples);
 
     latencies.sort();
