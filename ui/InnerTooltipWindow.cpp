@@ -13,13 +13,25 @@ void InnerTooltipWindow::visibilityChanged() { repaintWhereItWas(); }
 
 void InnerTooltipWindow::repaintWhereItWas()
 {
-    if (auto* parent = getParentComponent(); parent != nullptr && ! shownBounds.isEmpty())
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr)
+        return;
+
+    // A tooltip that hides has the whole parent painted again: at a zoom that puts its edges
+    // inside pixels of the screen, a repaint of its own area alone can leave a pixel of it
+    // showing. Tooltips hide seldom, so the larger paint costs nothing that matters.
+    if (! isVisible())
+    {
+        if (! shownBounds.isEmpty())
+            parent->repaint();
+
+        shownBounds = {};
+        return;
+    }
+
+    if (! shownBounds.isEmpty())
         parent->repaint (shownBounds.expanded (1));
 
-    // Everywhere it stood since it was shown is painted over again when it hides, in case
-    // the parent painted one of those places while the tooltip still covered it.
-    if (! isVisible())
-        shownBounds = {};
-    else
-        shownBounds = shownBounds.isEmpty() ? getBounds() : shownBounds.getUnion (getBounds());
+    shownBounds = getBounds();
 }

@@ -5,9 +5,9 @@
 /** A tooltip window drawn inside its parent component rather than as a window of its own,
     so that tooltips follow the zoom and stay next to the pointer.
 
-    When it moves or hides, it repaints its parent a logical pixel beyond where it was: at
-    a zoom that puts its edge inside a pixel of the screen, JUCE's repaint of the old area
-    alone leaves that pixel showing the tooltip.
+    When it moves, it repaints its parent a logical pixel beyond where it was, and when it
+    hides, the whole parent: at a zoom that puts its edge inside a pixel of the screen,
+    JUCE's repaint of the old area alone leaves that pixel showing the tooltip.
 */
 class InnerTooltipWindow final : public juce::TooltipWindow
 {
@@ -21,7 +21,7 @@ public:
 private:
     void repaintWhereItWas();
 
-    /** Every place it has stood since it was last shown. */
+    /** Where it stands while shown; empty while hidden. */
     juce::Rectangle<int> shownBounds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InnerTooltipWindow)

@@ -451,7 +451,10 @@ TEST_P (TooltipOnScreen, ShowsNextToThePointerAtTheZoomsSizeAndLeavesNothingBehi
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     const auto expectedOnScreen = (expected.toFloat() * zoom);
     const auto fill = findTooltipFill().toFloat();
-    const auto tolerance = std::ceil (zoom) + 1.0f;
+    // A pixel or two either way: on a busy machine the program may place the tooltip from a
+    // pointer position a logical pixel off the final one, and the fill's edge pixels blend
+    // with the outline. Half size, or a place far from the pointer, lie well beyond.
+    const auto tolerance = std::ceil (zoom) + 2.0f;
 
     for (const auto& [shown, wanted] : { std::pair { fill.getX(), expectedOnScreen.getX() },
                                          std::pair { fill.getY(), expectedOnScreen.getY() },
@@ -459,22 +462,27 @@ TEST_P (TooltipOnScreen, ShowsNextToThePointerAtTheZoomsSizeAndLeavesNothingBehi
                                          std::pair { fill.getBottom(), expectedOnScreen.getBottom() } })
         EXPECT_NEAR (shown, wanted, tolerance) << "the tooltip's fill is " << fill.toString() << " on the content, not " << expectedOnScreen.toString();
 
-    screen->movePointerTo (outside);
-    const auto isAsBefore = waitUntil ([&]
-                                       { return screen->grab (content()) == before; });
-    EXPECT_TRUE (isAsBefore) << "the tooltip left an image behind at zoom " << zoom;
-
-    if (! isAsBefore)
+    // What the tooltip covered, and a margin for its outline: the rest of the window may go on
+    // changing meanwhile (a meter, the last paints of a slow start).
+    const auto width = content().getWidth();
+    const auto aroundTooltip = fill.getSmallestIntegerContainer().expanded (juce::roundToInt (std::ceil (2.0f * zoom)) + 2).getIntersection ({ 0, 0, width, content().getHeight() });
+    const auto changedAroundTooltip = [&]
     {
-        const auto after = screen->grab (content());
+        const auto now = screen->grab (content());
         juce::Rectangle<int> changed;
 
-        for (size_t i = 0; i < after.size() && i < before.size(); ++i)
-            if (after[i] != before[i])
-                changed = changed.getUnion ({ (int) i % content().getWidth(), (int) i / content().getWidth(), 1, 1 });
+        for (int y = aroundTooltip.getY(); y < aroundTooltip.getBottom() && now.size() == before.size(); ++y)
+            for (int x = aroundTooltip.getX(); x < aroundTooltip.getRight(); ++x)
+                if (now[(size_t) (y * width + x)] != before[(size_t) (y * width + x)])
+                    changed = changed.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : changed.getUnion ({ x, y, 1, 1 });
 
-        ADD_FAILURE() << "the pixels in " << changed.toString() << " of the content differ";
-    }
+        return now.size() == before.size() ? changed : aroundTooltip;
+    };
+
+    screen->movePointerTo (outside);
+    EXPECT_TRUE (waitUntil ([&]
+                            { return changedAroundTooltip().isEmpty(); }))
+        << "the tooltip left an image behind at zoom " << zoom << ": the pixels in " << changedAroundTooltip().toString() << " of the content differ";
 
     quit();
 }

@@ -3,6 +3,7 @@
 #include "support/ChildProcesses.h"
 #include "support/TestEnvironment.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -18,7 +19,14 @@ constexpr int otherServersTimeoutMs = 300000;
     locked file, or -1. */
 int lockJackTests()
 {
-    const int file = ::open ("/tmp/tamberlo-jack-tests.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    // Shared by every user of the machine: a lock needs no more than reading, and a file that
+    // another user made in /tmp may be opened but not created again.
+    constexpr auto lockPath = "/tmp/tamberlo-jack-tests.lock";
+    auto file = ::open (lockPath, O_RDONLY | O_CLOEXEC);
+
+    if (file < 0 && errno == ENOENT)
+        file = ::open (lockPath, O_CREAT | O_RDONLY | O_CLOEXEC, 0644);
+
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) otherServersTimeoutMs;
 
     while (file >= 0 && ::flock (file, LOCK_EX | LOCK_NB) != 0)
