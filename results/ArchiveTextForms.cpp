@@ -77,6 +77,8 @@ juce::String iso8601 (juce::Time time)
     const auto days = floorDivide (localSeconds, secondsPerDay);
     const auto secondOfDay = (int) (localSeconds - days * secondsPerDay);
     const auto date = civilFromDays (days);
+    // The remainder's form, as the smallest time's seconds times 1000 leave the range of int64.
+    const auto millisOfSecond = (int) (((millis % 1000) + 1000) % 1000);
 
     char text[96];
     auto length = std::snprintf (text,
@@ -88,7 +90,7 @@ juce::String iso8601 (juce::Time time)
                                  secondOfDay / 3600,
                                  secondOfDay / 60 % 60,
                                  secondOfDay % 60,
-                                 (int) (millis - utcSeconds * 1000));
+                                 millisOfSecond);
 
     if (offsetSeconds == 0)
         return juce::String (text) + "Z";
