@@ -1,8 +1,6 @@
 #include "app/MainWindow.h"
 
 #include "app/SettingsFileCheck.h"
-#include "app/TamberloApplication.h"
-#include "app/WindowFit.h"
 #include "core/AppInfo.h"
 #include "core/SafeXml.h"
 #include "ui/DesktopZoom.h"
@@ -12,10 +10,8 @@ namespace
 {
 constexpr int minimumWidth = MainComponent::minimumWidth;
 constexpr int minimumHeight = MainComponent::minimumHeight;
-constexpr int maximumSize = 10000;
+constexpr int maximumSize = WindowPlacement::maximumSize;
 constexpr int fullScreenRestoreDelayMs = 20;
-constexpr int frameCheckIntervalMs = 100;
-constexpr int maximumFrameChecks = 100;
 const juce::String settingsKey { "Application" };
 
 /** A stored zoom of zero, below zero or not a number would leave the window unusable. It is
@@ -28,25 +24,19 @@ float usableScaleFactor (double stored)
     const auto scale = (float) stored;
     return std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
 }
-
-/** The part of a display a window may take, in the zoom's logical pixels. */
-juce::Rectangle<int> roomOn (const juce::Displays::Display& display)
-{
-    return WindowFit::wholePixelArea (display.userArea, display.scale);
-}
 } // namespace
 
-MainWindow::MainWindow()
-    : juce::DocumentWindow (AppInfo::name, juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, true)
+MainWindow::MainWindow (SweepTester& engine, juce::AudioDeviceManager& deviceManager, ClearableFileLogger* debugLog, juce::PropertiesFile& settingsToKeep)
+    : juce::DocumentWindow (AppInfo::name, juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, true),
+      settings (settingsToKeep),
+      placement (*this, windowManager, { minimumWidth, minimumHeight })
 {
     setUsingNativeTitleBar (true);
 
-    auto& app = *TamberloApplication::getApp();
-    mainComponent = new MainComponent (app.sweepTester, app.deviceManager, app.logger.get());
+    mainComponent = new MainComponent (engine, deviceManager, debugLog);
     setContentOwned (mainComponent, true);
 
-    auto* settings = app.appProperties.getUserSettings();
-    windowState = SafeXml::readText (settings->getValue (settingsKey), SettingsFileCheck::maximumSettingsBytes).root;
+    windowState = SafeXml::readText (settings.getValue (settingsKey), SettingsFileCheck::maximumSettingsBytes).root;
 
     if (windowState == nullptr)
         windowState = std::make_unique<juce::XmlElement> (settingsKey);
@@ -58,7 +48,7 @@ MainWindow::MainWindow()
 
     DesktopZoom::setScaleFactor (scale);
 
-    setConstrainer (&sizeHints);
+    placement.takeOverTheSizeLimits();
 
     // Before the window shows: with a native title bar this makes a new native window.
     setResizable (true, false);
@@ -67,17 +57,17 @@ MainWindow::MainWindow()
     // size it returns to when the user leaves the maximised state.
     if (fullScreen == 1)
     {
-        placeCentred (minimumWidth, minimumHeight);
+        placement.placeCentred (minimumWidth, minimumHeight);
         windowManager.askToOpenMaximised (*this);
         fullScreenRestore.triggerAfter (fullScreenRestoreDelayMs);
     }
     else
     {
-        placeCentred (width, height);
+        placement.placeCentred (width, height);
     }
 
     setVisible (true);
-    frameCheck.triggerAfter (frameCheckIntervalMs);
+    placement.watchForTheFrame();
 
     // A window destroyed from outside (a tool that closes windows) ends the program as its
     // close button does, so the instance lock is not held by a program without a window.
@@ -90,10 +80,11 @@ MainWindow::~MainWindow()
     if (windowState == nullptr)
         windowState = std::make_unique<juce::XmlElement> (settingsKey);
 
-    const auto fullScreen = isShownFullScreen();
+    const auto fullScreen = placement.isShownFullScreen();
 
     if (! fullScreen)
     {
+        const auto wantedSize = placement.getWantedSize();
         windowState->setAttribute ("WindowWidth", wantedSize.getWidth());
         windowState->setAttribute ("WindowHeight", wantedSize.getHeight());
     }
@@ -101,11 +92,8 @@ MainWindow::~MainWindow()
     windowState->setAttribute ("WindowFullScreen", fullScreen ? 1 : 0);
     windowState->setAttribute ("DesktopScaleFactor", (double) juce::Desktop::getInstance().getGlobalScaleFactor());
 
-    if (auto* settings = TamberloApplication::getApp()->appProperties.getUserSettings())
-    {
-        settings->setValue (settingsKey, windowState.get());
-        settings->saveIfNeeded();
-    }
+    settings.setValue (settingsKey, windowState.get());
+    settings.saveIfNeeded();
 
     windowState = nullptr;
 }
@@ -118,109 +106,19 @@ void MainWindow::closeButtonPressed()
 void MainWindow::resized()
 {
     juce::DocumentWindow::resized();
-
-    // A size this window gave itself is not the user's choice, also when JUCE reports it
-    // again after the fit; nor is a size below the limits, which only a fit or a window
-    // manager's own placement makes.
-    if (! fitIfDue() && ! isFitting && getLocalBounds() != fittedSize && ! isMinimised() && ! isShownFullScreen())
-        wantedSize = { juce::jlimit (minimumWidth, maximumSize, getWidth()), juce::jlimit (minimumHeight, maximumSize, getHeight()) };
+    placement.windowResized();
 }
 
 void MainWindow::moved()
 {
     juce::DocumentWindow::moved();
-    fitIfDue();
+    placement.windowMoved();
 }
 
 void MainWindow::parentSizeChanged()
 {
     juce::DocumentWindow::parentSizeChanged();
-
-    // Right after this JUCE moves the window to the new scale, keeping its size on the
-    // screen; the fit follows there, still inside the event that changed the scale, where
-    // JUCE goes on to read any input that arrived meanwhile.
-    isFitDue = true;
-}
-
-bool MainWindow::fitIfDue()
-{
-    const auto frameChanged = getWindowFrame() != frameAtLastFit;
-
-    if (! std::exchange (isFitDue, false) && ! frameChanged)
-        return false;
-
-    fitToDisplay();
-    return true;
-}
-
-bool MainWindow::isShownFullScreen() const
-{
-    // Under a window manager its state is the truth: JUCE's flag stays set when the window
-    // manager restores a window that JUCE made full screen. Without one, only JUCE's flag
-    // says anything.
-    return windowManager.isPresent() ? windowManager.isMaximised (*this) : isFullScreen();
-}
-
-void MainWindow::checkForTheFrame()
-{
-    fitIfDue();
-
-    const auto frame = getWindowFrame();
-    const bool frameKnown = frame.getTopAndBottom() != 0 || frame.getLeftAndRight() != 0;
-    const bool holdsItsFit = getLocalBounds() == fittedSize || isMinimised() || isShownFullScreen();
-
-    // The window manager may answer an earlier size after the fit: fit again.
-    if (frameKnown && ! holdsItsFit)
-        fitToDisplay();
-
-    if (! (frameKnown && holdsItsFit) && ++frameChecks < maximumFrameChecks)
-        frameCheck.triggerAfter (frameCheckIntervalMs);
-}
-
-void MainWindow::placeCentred (int width, int height)
-{
-    wantedSize = { width, height };
-
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        applyFittedBounds (WindowFit::centredWithin (width, height, getWindowFrame(), roomOn (*display)));
-}
-
-void MainWindow::fitToDisplay()
-{
-    if (isMinimised() || isShownFullScreen())
-        return;
-
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds()))
-        applyFittedBounds (WindowFit::fitWithin (wantedSize.withPosition (getPosition()), getWindowFrame(), roomOn (*display)));
-}
-
-juce::BorderSize<int> MainWindow::getWindowFrame() const
-{
-    // The peer measures the window manager's frame at the scale of the screen, not the zoom's.
-    const auto* peer = getPeer();
-    const auto knownFrame = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize {};
-
-    if (! knownFrame)
-        return {};
-
-    const auto frame = *knownFrame;
-    const auto toLogical = [scale = getDesktopScaleFactor()] (int pixels)
-    { return (int) std::ceil ((float) pixels / scale); };
-
-    return { toLogical (frame.getTop()), toLogical (frame.getLeft()), toLogical (frame.getBottom()), toLogical (frame.getRight()) };
-}
-
-void MainWindow::applyFittedBounds (juce::Rectangle<int> bounds)
-{
-    const juce::ScopedValueSetter<bool> fitting (isFitting, true);
-    frameAtLastFit = getWindowFrame();
-    fittedSize = bounds.withZeroOrigin();
-
-    // Where the display cannot hold the smallest size, the limits give way so that the
-    // window manager does not push the title bar or the tab bar off the screen. JUCE hands
-    // them to the window manager as it resizes, so they follow the zoom.
-    sizeHints.setContentLimits (*this, { juce::jmin (minimumWidth, bounds.getWidth()), juce::jmin (minimumHeight, bounds.getHeight()) }, { maximumSize, maximumSize });
-    setBounds (bounds);
+    placement.scaleChanged();
 }
 
 void MainWindow::createDeviceSelector()

@@ -7,12 +7,10 @@
 #include "ui/MainComponent.h"
 #include "ui/WindowsAudioWarning.h"
 
-#include <cstdlib>
 #include <iostream>
 
 namespace
 {
-constexpr int audioStartupDelayMs = 10;
 // How long a quit waits for a driver call that may hang: the start-up, the device's close.
 constexpr int driverExitWaitMs = 2000;
 // How long the message thread may take to begin the quit that a signal asks for, while it
@@ -21,20 +19,11 @@ constexpr int quitBeginTimeoutMs = 5000;
 // How long a quit waits for a save of the results archive that makes no progress at all
 // (a file system that hangs); a save that moves on is waited for however long it takes.
 constexpr int archiveSaveStallMs = 30000;
-const juce::String asioTypeName { "ASIO" };
-
-/** False once shutdown has asked the start-up thread to give up its remaining steps. */
-bool mayContinueStartup() { return ! juce::Thread::currentThreadShouldExit(); }
 } // namespace
 
 TamberloApplication::TamberloApplication()
 {
     sweepTester.onWindowsAudioDevice = showWindowsAudioWarning;
-}
-
-TamberloApplication* TamberloApplication::getApp()
-{
-    return dynamic_cast<TamberloApplication*> (juce::JUCEApplication::getInstance());
 }
 
 const juce::String TamberloApplication::getApplicationName() { return AppInfo::name; }
@@ -46,7 +35,7 @@ bool TamberloApplication::moreThanOneInstanceAllowed() { return true; }
 
 void TamberloApplication::anotherInstanceStarted (const juce::String&) {}
 
-void TamberloApplication::systemRequestedQuit() { quit(); }
+void TamberloApplication::systemRequestedQuit() { ProgramEnd::quit(); }
 
 void TamberloApplication::initialise (const juce::String&)
 {
@@ -55,7 +44,10 @@ void TamberloApplication::initialise (const juce::String&)
     quitSignals = std::make_unique<QuitSignals> ([this]
                                                  { systemRequestedQuit(); },
                                                  [this]
-                                                 { endWithoutTheMessageThread(); },
+                                                 { programEnd.endNow (ProgramEnd::ExitCode::messageThreadStuck,
+                                                                      "the message thread sat idle for "
+                                                                          + juce::String (quitBeginTimeoutMs / 1000)
+                                                                          + " s without beginning the quit that a signal asked for"); },
                                                  quitBeginTimeoutMs);
 
     instanceLock = std::make_unique<SingleInstanceLock> (AppInfo::dataFolder().getChildFile (".instance.lock"));
@@ -63,7 +55,7 @@ void TamberloApplication::initialise (const juce::String&)
     if (instanceLock->getState() == SingleInstanceLock::State::heldByAnotherInstance)
     {
         // Another instance of this user's runs: end at once, touching nothing.
-        quit();
+        ProgramEnd::quit();
         return;
     }
 
@@ -76,6 +68,7 @@ void TamberloApplication::initialise (const juce::String&)
     const juce::String appName { AppInfo::name };
     logger = ClearableFileLogger::createInDataFolder (appName + " application log.txt");
     juce::Logger::setCurrentLogger (logger.get());
+    programEnd.setDebugLog (logger.get());
 
     removeLeftoverTemporaryFiles();
 
@@ -93,11 +86,11 @@ void TamberloApplication::initialise (const juce::String&)
     appProperties.setStorageParameters (options);
     SettingsFileCheck::setAsideWhenUnsafe (options.getDefaultFile(), juce::Time::getCurrentTime());
 
-    audioStartupDelay.triggerAfter (audioStartupDelayMs);
+    audioStartup.launchSoon();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
-    mainWindow = std::make_unique<MainWindow>();
+    mainWindow = std::make_unique<MainWindow> (sweepTester, deviceManager, logger.get(), *appProperties.getUserSettings());
 }
 
 void TamberloApplication::refuseToStart (const juce::String& lockProblem)
@@ -106,7 +99,7 @@ void TamberloApplication::refuseToStart (const juce::String& lockProblem)
                          + lockProblem + ".\n\n" + AppInfo::name + " does not start. Remove the cause and start it again.";
 
     std::cerr << message << std::endl;
-    setApplicationReturnValue (1);
+    ProgramEnd::refuseToStart();
 
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::WarningIcon)
@@ -114,7 +107,7 @@ void TamberloApplication::refuseToStart (const juce::String& lockProblem)
                                       .withMessage (message)
                                       .withButton ("OK"),
                                   [] (int)
-                                  { quit(); });
+                                  { ProgramEnd::quit(); });
 }
 
 void TamberloApplication::removeLeftoverTemporaryFiles()
@@ -138,13 +131,12 @@ void TamberloApplication::removeLeftoverTemporaryFiles()
 
 void TamberloApplication::shutdown()
 {
-    // The last resort already writes the closing lines and ends the process: nothing may
-    // go from under it.
+    // The watchdog already ends the program (see QuitSignals): nothing may go from under
+    // it, so this thread ends it too, and whichever comes first writes the log's lines.
     if (quitSignals != nullptr && ! quitSignals->beginQuit())
-        for (;;)
-            juce::Thread::sleep (1000);
+        programEnd.endNow (ProgramEnd::ExitCode::messageThreadStuck, "the quit began after the watchdog had given up on it");
 
-    const bool startupEnded = waitForAudioStartup (driverExitWaitMs);
+    const bool startupEnded = audioStartup.finish (driverExitWaitMs);
 
     // Every result and change the archive lacks is written before the program ends. A save
     // that hangs keeps the old archive whole (it is replaced only once written).
@@ -152,135 +144,35 @@ void TamberloApplication::shutdown()
     {
         juce::Logger::writeToLog ("Results archive could not be saved, its save made no progress for "
                                   + juce::String (archiveSaveStallMs / 1000) + " s");
-        writeClosingLines();
-        std::_Exit (0);
+        programEnd.endNow (ProgramEnd::ExitCode::archiveSaveStalled, "the results archive's save made no progress");
     }
 
     mainWindow = nullptr;
-    writeClosingLines();
+    // What the device's close reports stays out of the debug log, whose closing lines come last.
     juce::Logger::setCurrentLogger (nullptr);
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     // A driver that hangs (a JACK server that answers nobody) holds for ever whatever calls
     // it: the start-up thread, which still uses the device manager, or the device's close.
-    // The settings and the log are written, so end here rather than wait.
+    // The settings and the archive are written, so end here rather than wait.
+    const auto driverWait = juce::String (driverExitWaitMs / 1000) + " s";
+
     if (! startupEnded)
-        std::_Exit (0);
+        programEnd.endNow (ProgramEnd::ExitCode::startupStuck, "the audio start-up was still inside a driver call after " + driverWait);
 
     AudioDeviceThread closing ("Audio device close", [this]
                                { deviceManager.closeAudioDevice(); });
     closing.start();
 
     if (! closing.finish (driverExitWaitMs))
-        std::_Exit (0);
+        programEnd.endNow (ProgramEnd::ExitCode::deviceCloseStuck, "the audio device's close was still inside a driver call after " + driverWait);
 
+    programEnd.writeClosingLines();
     quitSignals = nullptr;
 }
 
-void TamberloApplication::writeClosingLines()
+void TamberloApplication::createDeviceSelector()
 {
-    if (juce::Logger::getCurrentLogger() != nullptr)
-    {
-        juce::Logger::writeToLog ("Shutting down app");
-        juce::Logger::writeToLog ("**********************************************************\n\n");
-    }
-}
-
-void TamberloApplication::endWithoutTheMessageThread()
-{
-    // The message thread hangs inside a driver call (a JACK server that answers nobody), so
-    // the window cannot write its state; the debug log can still be closed.
-    writeClosingLines();
-    std::_Exit (0);
-}
-
-//==============================================================================
-void TamberloApplication::launchAudioStartup()
-{
-    // Taken back in onAudioStarted(), once the device manager belongs to the message thread.
-    deviceManager.removeChangeListener (&sweepTester);
-
-    startupThread = std::make_unique<AudioDeviceThread> ("Audio start-up", [this]
-                                                         { startAudio(); });
-    startupThread->start();
-}
-
-bool TamberloApplication::waitForAudioStartup (int timeoutMilliseconds)
-{
-    return startupThread == nullptr || startupThread->finish (timeoutMilliseconds);
-}
-
-void TamberloApplication::startAudio()
-{
-    // The steps run without the message manager's lock (see launchAudioStartup); between
-    // them the thread gives up when the program is quitting.
-    const bool regularAsioOnly = hasOnlyRegularAsioDevices();
-
-    if (! regularAsioOnly)
-    {
-        if (! mayContinueStartup())
-            return;
-
-        deviceManager.initialiseWithDefaultDevices (1, 1);
-
-        if (! mayContinueStartup())
-            return;
-
-        deviceManager.setCurrentAudioDeviceType (asioTypeName, false);
-    }
-    else
-    {
-        if (isAsioTypeAvailable())
-            deviceManager.setCurrentAudioDeviceType (asioTypeName, false);
-
-        if (! mayContinueStartup())
-            return;
-
-        deviceManager.initialiseWithDefaultDevices (1, 1);
-    }
-
-    if (! mayContinueStartup())
-        return;
-
-    deviceManager.addAudioCallback (&sweepTester);
-
-    // From here on the start-up thread leaves the device manager alone.
-    audioStartedCall.trigger();
-}
-
-bool TamberloApplication::hasOnlyRegularAsioDevices()
-{
-    for (auto* type : deviceManager.getAvailableDeviceTypes())
-    {
-        if (type->getTypeName() != asioTypeName)
-            continue;
-
-        for (const auto& name : type->getDeviceNames (false))
-            if (name.containsIgnoreCase ("Koord") || name.containsIgnoreCase ("Flex"))
-                return false;
-    }
-
-    return true;
-}
-
-bool TamberloApplication::isAsioTypeAvailable()
-{
-    for (auto* type : deviceManager.getAvailableDeviceTypes())
-        if (type->getTypeName() == asioTypeName)
-            return true;
-
-    return false;
-}
-
-void TamberloApplication::onAudioStarted()
-{
-    // The device manager now belongs to the message thread: the engine listens again
-    // and hears of the devices the start-up opened.
-    deviceManager.handOverToMessageThread();
-    deviceManager.addChangeListener (&sweepTester);
-    sweepTester.changeListenerCallback (&deviceManager);
-
     if (mainWindow != nullptr)
-        deviceManager.withoutRescans ([this]
-                                      { mainWindow->createDeviceSelector(); });
+        mainWindow->createDeviceSelector();
 }

@@ -1,5 +1,6 @@
 #include "app/TamberloApplication.h"
 #include "engine/SimulatedLoopbackDevice.h"
+#include "support/ApplicationProbe.h"
 #include "support/DeviceSelectorWait.h"
 #include "support/SweepTesterProbe.h"
 #include "support/TestEnvironment.h"
@@ -162,12 +163,13 @@ protected:
     bool startAndWaitForSelector()
     {
         app.initialise ({});
-        return waitForDeviceSelector (app.mainWindow->mainComponent->mainTab.deviceSelector);
+        return waitForDeviceSelector (probe.mainComponent().mainTab.deviceSelector);
     }
 
     void TearDown() override { app.shutdown(); }
 
     TamberloApplication app;
+    ApplicationProbe<TamberloApplication> probe { app };
     juce::StringArray created;
 };
 } // namespace
@@ -177,23 +179,23 @@ TEST_P (AudioStartup, OpensTheDefaultDevicesOfThePreferredType)
     const auto& c = GetParam();
 
     for (const auto& [typeName, outputs, inputs] : c.types)
-        app.deviceManager.addDeviceType (std::make_unique<NamedDeviceType> (typeName, toStringArray (outputs), toStringArray (inputs), created));
+        probe.deviceManager().addDeviceType (std::make_unique<NamedDeviceType> (typeName, toStringArray (outputs), toStringArray (inputs), created));
 
     ASSERT_TRUE (startAndWaitForSelector());
 
-    auto* device = app.deviceManager.getCurrentAudioDevice();
+    auto* device = probe.deviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
-    EXPECT_EQ (app.deviceManager.getCurrentAudioDeviceType(), c.expectedType);
+    EXPECT_EQ (probe.deviceManager().getCurrentAudioDeviceType(), c.expectedType);
     EXPECT_EQ (device->getName(), c.expectedDevice);
     EXPECT_EQ (openedDevices (created), toStringArray (c.expectedOpens));
 
-    const auto setup = app.deviceManager.getAudioDeviceSetup();
+    const auto setup = probe.deviceManager().getAudioDeviceSetup();
     EXPECT_EQ (setup.inputChannels.countNumberOfSetBits(), 1);
     EXPECT_EQ (setup.outputChannels.countNumberOfSetBits(), 1);
 
     // The engine heard the device start before any block reached it.
-    EXPECT_GE (SweepTesterProbe (app.sweepTester).recordPosition(), 0);
-    EXPECT_FALSE (app.mainWindow->mainComponent->mainTab.initialising);
+    EXPECT_GE (SweepTesterProbe (probe.sweepTester()).recordPosition(), 0);
+    EXPECT_FALSE (probe.mainComponent().mainTab.initialising);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -230,16 +232,17 @@ INSTANTIATE_TEST_SUITE_P (
 TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSame)
 {
     TamberloApplication app;
+    const ApplicationProbe probe (app);
     juce::StringArray created;
     auto type = std::make_unique<NamedDeviceType> ("Slow", juce::StringArray { "Slow out" }, juce::StringArray { "Slow in" }, created);
     type->scanDelayMs = 1500;
     type->openDelayMs = 1500;
     const auto& slowCalls = type->slowCalls;
-    app.deviceManager.addDeviceType (std::move (type));
+    probe.deviceManager().addDeviceType (std::move (type));
 
     app.initialise ({});
     TickGaps gaps; // from the moment the window is up
-    auto& mainComponent = *app.mainWindow->mainComponent;
+    auto& mainComponent = probe.mainComponent();
     auto& mainTab = mainComponent.mainTab;
 
     // A click on the Log tab is handled while the main tab still waits for the drivers.
@@ -249,7 +252,7 @@ TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSam
     ASSERT_TRUE (mainTab.initialising);
 
     ASSERT_TRUE (waitForDeviceSelector (mainTab.deviceSelector));
-    ASSERT_TRUE (app.waitForAudioStartup (0));
+    ASSERT_TRUE (probe.waitForAudioStartup (0));
 
     // The scan and the open, each 1500 ms long, ran on the start-up thread while the
     // message thread went on; the selector, built on the message thread, scanned nothing.
@@ -258,11 +261,11 @@ TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSam
     EXPECT_EQ (slowCalls.heldTheMessageThread.load(), 0);
     RecordProperty ("longestTickGapMs", juce::String (gaps.longestGapMs(), 1).toStdString());
 
-    ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
-    EXPECT_EQ (app.deviceManager.getCurrentAudioDeviceType(), "Slow");
-    EXPECT_EQ (app.deviceManager.getCurrentAudioDevice()->getName(), "Slow out");
+    ASSERT_NE (probe.deviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (probe.deviceManager().getCurrentAudioDeviceType(), "Slow");
+    EXPECT_EQ (probe.deviceManager().getCurrentAudioDevice()->getName(), "Slow out");
     EXPECT_EQ (openedDevices (created), juce::StringArray { "Slow out|Slow in" });
-    EXPECT_EQ (SweepTesterProbe (app.sweepTester).recordPosition(), 0);
+    EXPECT_EQ (SweepTesterProbe (probe.sweepTester()).recordPosition(), 0);
     EXPECT_FALSE (mainTab.initialising);
 
     // Later scans are the user's: "Reset audio device" looks for devices again.
@@ -275,23 +278,24 @@ TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSam
 TEST (AudioStartupWithoutDevices, StillRegistersTheEngineAndCreatesTheSelector)
 {
     TamberloApplication app;
+    const ApplicationProbe probe (app);
     juce::StringArray created;
     auto type = std::make_unique<NamedDeviceType> ("Empty", juce::StringArray(), juce::StringArray(), created);
     auto* emptyType = type.get();
-    app.deviceManager.addDeviceType (std::move (type));
+    probe.deviceManager().addDeviceType (std::move (type));
 
     app.initialise ({});
-    ASSERT_TRUE (waitForDeviceSelector (app.mainWindow->mainComponent->mainTab.deviceSelector));
-    EXPECT_EQ (app.deviceManager.getCurrentAudioDevice(), nullptr);
-    EXPECT_TRUE (app.mainWindow->mainComponent->mainTab.measureButton->isEnabled());
-    EXPECT_EQ (SweepTesterProbe (app.sweepTester).recordPosition(), -1);
+    ASSERT_TRUE (waitForDeviceSelector (probe.mainComponent().mainTab.deviceSelector));
+    EXPECT_EQ (probe.deviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (probe.mainComponent().mainTab.measureButton->isEnabled());
+    EXPECT_EQ (SweepTesterProbe (probe.sweepTester()).recordPosition(), -1);
 
     // A device that appears later reaches the engine, which is registered all the same.
     emptyType->outputNames = { "Late" };
     emptyType->inputNames = { "Late" };
-    app.deviceManager.initialiseWithDefaultDevices (1, 1);
-    ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
-    EXPECT_EQ (SweepTesterProbe (app.sweepTester).recordPosition(), 0);
+    probe.deviceManager().initialiseWithDefaultDevices (1, 1);
+    ASSERT_NE (probe.deviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (SweepTesterProbe (probe.sweepTester()).recordPosition(), 0);
 
     app.shutdown();
 }
@@ -302,18 +306,19 @@ TEST (AudioStartupOnThisMachine, WithoutACardOrServerOpensTheSimulatedLoopback)
     ::setenv ("JACK_DEFAULT_SERVER", "tamberlo-no-such-server", 1);
 
     TamberloApplication app;
+    const ApplicationProbe probe (app);
     app.initialise ({});
-    ASSERT_TRUE (waitForDeviceSelector (app.mainWindow->mainComponent->mainTab.deviceSelector));
+    ASSERT_TRUE (waitForDeviceSelector (probe.mainComponent().mainTab.deviceSelector));
 
     juce::StringArray typeNames;
-    for (auto* type : app.deviceManager.getAvailableDeviceTypes())
+    for (auto* type : probe.deviceManager().getAvailableDeviceTypes())
         typeNames.add (type->getTypeName());
     EXPECT_EQ (typeNames.indexOf ("Simulated loopback"), typeNames.size() - 1);
 
     // Only where ALSA lists no device (no sound card) is the simulated one chosen.
-    if (app.deviceManager.getAvailableDeviceTypes()[0]->getDeviceNames (false).isEmpty())
+    if (probe.deviceManager().getAvailableDeviceTypes()[0]->getDeviceNames (false).isEmpty())
     {
-        EXPECT_EQ (app.deviceManager.getCurrentAudioDeviceType(), "Simulated loopback");
+        EXPECT_EQ (probe.deviceManager().getCurrentAudioDeviceType(), "Simulated loopback");
     }
 
     app.shutdown();

@@ -1,6 +1,7 @@
 #include "app/TamberloApplication.h"
 #include "engine/SimulatedLoopbackDeviceType.h"
 #include "support/AlertWindows.h"
+#include "support/ApplicationProbe.h"
 #include "support/DeviceSelectorWait.h"
 #include "support/EngineResults.h"
 #include "support/TestEnvironment.h"
@@ -31,7 +32,7 @@ public:
     Program()
     {
         app = std::make_unique<TamberloApplication>();
-        app->deviceManager.addDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (loopSettings()));
+        probe().deviceManager().addDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (loopSettings()));
         app->initialise ({});
         started = waitForDeviceSelector (mainTab().deviceSelector);
     }
@@ -42,8 +43,9 @@ public:
         app->shutdown();
     }
 
-    MainTab& mainTab() { return app->mainWindow->mainComponent->mainTab; }
-    LogTab& logTab() { return app->mainWindow->mainComponent->logTab; }
+    ApplicationProbe<TamberloApplication> probe() const { return ApplicationProbe (*app); }
+    MainTab& mainTab() { return probe().mainComponent().mainTab; }
+    LogTab& logTab() { return probe().mainComponent().logTab; }
 
     std::unique_ptr<TamberloApplication> app;
     testing::AssertionResult started = testing::AssertionFailure() << "not started";
@@ -65,7 +67,7 @@ TEST (MeasurementRoad, MeasureRtlEndsInThePanelTableArchiveAndMeasurementsLog)
         Program program;
         ASSERT_TRUE (program.started);
         auto& tab = program.mainTab();
-        auto* device = program.app->deviceManager.getCurrentAudioDevice();
+        auto* device = program.probe().deviceManager().getCurrentAudioDevice();
         ASSERT_NE (device, nullptr);
         const auto bufferSize = device->getCurrentBufferSizeSamples();
         const auto sampleRate = device->getCurrentSampleRate();
@@ -132,14 +134,14 @@ TEST (MeasurementRoad, MeasureRtlWithoutAnActiveInputDoesNothing)
 {
     Program program;
     ASSERT_TRUE (program.started);
-    auto& manager = program.app->deviceManager;
+    auto& manager = program.probe().deviceManager();
     auto setup = manager.getAudioDeviceSetup();
     setup.inputChannels.clear();
     setup.useDefaultInputChannels = false;
     manager.setAudioDeviceSetup (setup, true);
 
     auto& tab = program.mainTab();
-    EngineResults results (program.app->sweepTester);
+    EngineResults results (program.probe().sweepTester());
     tab.measureButton->triggerClick();
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
     ASSERT_TRUE (results.waitUntilQuiet());
@@ -171,31 +173,32 @@ TEST_P (NextSetting, AppliesTheEntryAfterTheCurrentOneInTheDevicesOwnList)
 {
     const auto& c = GetParam();
     TamberloApplication app;
+    const ApplicationProbe probe (app);
     auto settings = loopSettings();
     settings.sampleRates = juce::Array<double> (c.rates.data(), (int) c.rates.size());
     settings.bufferSizes = juce::Array<int> (c.buffers.data(), (int) c.buffers.size());
     settings.defaultBufferSize = c.openBuffer;
-    app.deviceManager.addDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (settings));
-    app.deviceManager.initialiseWithDefaultDevices (1, 1);
+    probe.deviceManager().addDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (settings));
+    probe.deviceManager().initialiseWithDefaultDevices (1, 1);
 
-    auto setup = app.deviceManager.getAudioDeviceSetup();
+    auto setup = probe.deviceManager().getAudioDeviceSetup();
     setup.sampleRate = c.openRate;
     setup.bufferSize = c.openBuffer;
-    ASSERT_TRUE (app.deviceManager.setAudioDeviceSetup (setup, true).isEmpty());
+    ASSERT_TRUE (probe.deviceManager().setAudioDeviceSetup (setup, true).isEmpty());
 
     // Without the device selector, whose lists would not take a rate twice.
-    MainTab tab { app.sweepTester, app.deviceManager };
+    MainTab tab { probe.sweepTester(), probe.deviceManager() };
     tab.setUiEnabled (true);
 
     tab.nextSampleRateButton->onClick();
-    auto* device = app.deviceManager.getCurrentAudioDevice();
+    auto* device = probe.deviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getCurrentSampleRate(), c.expectedRate);
     EXPECT_TRUE (tab.measureButton->isEnabled());
 
     tab.nextBufferSizeButton->onClick();
-    EXPECT_EQ (app.deviceManager.getCurrentAudioDevice()->getCurrentBufferSizeSamples(), c.expectedBuffer);
-    EXPECT_EQ (app.deviceManager.getCurrentAudioDevice()->getCurrentSampleRate(), c.expectedRate);
+    EXPECT_EQ (probe.deviceManager().getCurrentAudioDevice()->getCurrentBufferSizeSamples(), c.expectedBuffer);
+    EXPECT_EQ (probe.deviceManager().getCurrentAudioDevice()->getCurrentSampleRate(), c.expectedRate);
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -1,5 +1,6 @@
 #include "app/TamberloApplication.h"
 #include "support/AlertWindows.h"
+#include "support/ApplicationProbe.h"
 #include "support/FaultInjectingLoopbackDeviceType.h"
 #include "support/TestEnvironment.h"
 
@@ -8,12 +9,13 @@
 TEST (WindowsAudioWarningBox, TheApplicationShowsItWhenAWindowsAudioDeviceOpens)
 {
     TamberloApplication app;
+    const ApplicationProbe probe (app);
     FaultInjectingLoopbackDevice::Settings settings;
     settings.realTimePace = false;
     settings.holdAtSample = 0;
-    app.deviceManager.addDeviceType (std::make_unique<FaultInjectingLoopbackDeviceType> (settings, "Windows Audio"));
-    app.deviceManager.setCurrentAudioDeviceType ("Windows Audio", true);
-    ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
+    probe.deviceManager().addDeviceType (std::make_unique<FaultInjectingLoopbackDeviceType> (settings, "Windows Audio"));
+    probe.deviceManager().setCurrentAudioDeviceType ("Windows Audio", true);
+    ASSERT_NE (probe.deviceManager().getCurrentAudioDevice(), nullptr);
 
     ASSERT_TRUE (TestEnvironment::waitUntil ("the warning box", []
                                              { return ! AlertWindows::findOpen().empty(); }));
@@ -25,5 +27,5 @@ TEST (WindowsAudioWarningBox, TheApplicationShowsItWhenAWindowsAudioDeviceOpens)
     EXPECT_EQ (boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
 
     AlertWindows::closeAll();
-    app.deviceManager.closeAudioDevice();
+    probe.deviceManager().closeAudioDevice();
 }

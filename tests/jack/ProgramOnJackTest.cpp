@@ -1,6 +1,7 @@
 #include "app/TamberloApplication.h"
 #include "support/AlertWindows.h"
 #include "support/AppProcess.h"
+#include "support/ApplicationProbe.h"
 #include "support/ChildProcesses.h"
 #include "support/DeviceSelectorWait.h"
 #include "support/ExpectedJuceAssertion.h"
@@ -23,16 +24,17 @@ bool programPortsExist()
     sound card opens that first. */
 testing::AssertionResult startOnJack (TamberloApplication& app)
 {
+    const ApplicationProbe probe (app);
     app.initialise ({});
 
-    if (auto started = waitForDeviceSelector (app.mainWindow->mainComponent->mainTab.deviceSelector); ! started)
+    if (auto started = waitForDeviceSelector (probe.mainComponent().mainTab.deviceSelector); ! started)
         return started;
 
-    if (app.deviceManager.getCurrentAudioDeviceType() != "JACK")
-        app.deviceManager.setCurrentAudioDeviceType ("JACK", true);
+    if (probe.deviceManager().getCurrentAudioDeviceType() != "JACK")
+        probe.deviceManager().setCurrentAudioDeviceType ("JACK", true);
 
-    if (app.deviceManager.getCurrentAudioDeviceType() != "JACK")
-        return testing::AssertionFailure() << "the device type is " << app.deviceManager.getCurrentAudioDeviceType();
+    if (probe.deviceManager().getCurrentAudioDeviceType() != "JACK")
+        return testing::AssertionFailure() << "the device type is " << probe.deviceManager().getCurrentAudioDeviceType();
 
     return testing::AssertionSuccess();
 }
@@ -106,8 +108,9 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
     ASSERT_TRUE (server.isRunning());
 
     TamberloApplication app;
+    const ApplicationProbe probe (app);
     ASSERT_TRUE (startOnJack (app));
-    auto& tab = app.mainWindow->mainComponent->mainTab;
+    auto& tab = probe.mainComponent().mainTab;
 
     // Only the loop may feed the input. JUCE restarts the device, later, when the set of its
     // connected ports changes: the loop is connected before the system's capture is taken
@@ -126,7 +129,7 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
     EXPECT_EQ (tab.resultPanel->bufferSizeLabel.getText(), juce::String (period));
 
     // Every measurement is a row of the table; the rows are sorted, so the clean one is looked for.
-    const auto& table = app.mainWindow->mainComponent->logTab.tableData;
+    const auto& table = probe.mainComponent().logTab.tableData;
     juce::StringArray rtlCells;
 
     for (int row = 0; row < table.getNumRows(); ++row)
@@ -147,12 +150,13 @@ TEST (ProgramOnJack, EndedServerEndsTheMeasurementAndResetFindsItAgain)
     ASSERT_TRUE (server.isRunning());
 
     TamberloApplication app;
+    const ApplicationProbe probe (app);
     ASSERT_TRUE (startOnJack (app));
-    auto& tab = app.mainWindow->mainComponent->mainTab;
-    ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
+    auto& tab = probe.mainComponent().mainTab;
+    ASSERT_NE (probe.deviceManager().getCurrentAudioDevice(), nullptr);
 
     const auto debugLogContains = [&] (const juce::String& text)
-    { return app.logger->getLogFile().loadFileAsString().contains (text); };
+    { return probe.debugLog().getLogFile().loadFileAsString().contains (text); };
 
     {
         // JUCE's JACK client asserts that its server ended with a zero status, but libjack
@@ -170,20 +174,20 @@ TEST (ProgramOnJack, EndedServerEndsTheMeasurementAndResetFindsItAgain)
     EXPECT_TRUE (tab.currentResult.deviceStopped);
     EXPECT_FALSE (tab.currentResult.validMeasurement);
     EXPECT_EQ (tab.busyOverlay->getParentComponent(), nullptr);
-    EXPECT_EQ (app.mainWindow->mainComponent->logTab.tableData.getNumRows(), 1);
+    EXPECT_EQ (probe.mainComponent().logTab.tableData.getNumRows(), 1);
     AlertWindows::closeAll();
 
     // A look for devices while the server is away (the device selector's, when the user
     // picks the type again) leaves JACK's list empty.
-    auto* jackType = app.deviceManager.getCurrentDeviceTypeObject();
+    auto* jackType = probe.deviceManager().getCurrentDeviceTypeObject();
     jackType->scanForDevices();
     ASSERT_TRUE (jackType->getDeviceNames (false).isEmpty());
 
     ASSERT_TRUE (server.restart());
     tab.resetDeviceButton->onClick();
-    EXPECT_EQ (app.deviceManager.getCurrentAudioDeviceType(), "JACK");
-    ASSERT_NE (app.deviceManager.getCurrentAudioDevice(), nullptr);
-    EXPECT_TRUE (app.deviceManager.getCurrentAudioDevice()->isPlaying());
+    EXPECT_EQ (probe.deviceManager().getCurrentAudioDeviceType(), "JACK");
+    ASSERT_NE (probe.deviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (probe.deviceManager().getCurrentAudioDevice()->isPlaying());
     EXPECT_TRUE (TestEnvironment::waitUntil ("the program's JACK ports on the new server", programPortsExist));
 
     // The main tab measures on the new device.
@@ -192,7 +196,7 @@ TEST (ProgramOnJack, EndedServerEndsTheMeasurementAndResetFindsItAgain)
                                              { return tab.measureButton->isEnabled(); }));
     EXPECT_FALSE (tab.currentResult.deviceStopped);
     EXPECT_FALSE (tab.currentResult.deviceError);
-    EXPECT_EQ (app.mainWindow->mainComponent->logTab.tableData.getNumRows(), 2);
+    EXPECT_EQ (probe.mainComponent().logTab.tableData.getNumRows(), 2);
 
     AlertWindows::closeAll();
     app.shutdown();
@@ -207,8 +211,9 @@ TEST (ProgramOnJack, StoppedServerLeavesTheLogTabUsable)
     server.pause();
 
     TamberloApplication app;
+    const ApplicationProbe probe (app);
     app.initialise ({});
-    auto& mainComponent = *app.mainWindow->mainComponent;
+    auto& mainComponent = probe.mainComponent();
 
     mainComponent.tabs.getTabbedButtonBar().getTabButton (1)->triggerClick();
     // The server stays stopped until the test lets it go on: the tab opens meanwhile or never.
@@ -225,7 +230,7 @@ TEST (ProgramOnJack, StoppedServerLeavesTheLogTabUsable)
 }
 
 // The real program, started while the server answers nobody, still quits on an interrupt
-// within 3 s, through its shutdown.
+// within 3 s, through its shutdown, and says that it left its device unclosed.
 TEST (ProgramOnJack, InterruptWhileTheServerIsStoppedEndsTheProgramInOrder)
 {
     JackServer server ("tamberlo-test-interrupt", 48000, 256);
@@ -235,19 +240,26 @@ TEST (ProgramOnJack, InterruptWhileTheServerIsStoppedEndsTheProgramInOrder)
     AppProcess app (TestEnvironment::getHome().getChildFile ("jack-stopped"));
     ASSERT_TRUE (app.start());
     ASSERT_TRUE (app.waitForLogLine ("Log started: "));
+    // Its first step looks for the devices of every type, JACK's among them, where it stays.
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the program's audio start-up thread", [&]
+                                             { return app.hasThread ("Audio start-up"); }));
 
     const auto sent = juce::Time::getMillisecondCounter();
     app.requestQuit();
-    EXPECT_EQ (app.waitForExit (10000), 0) << app.getOutput();
+    EXPECT_EQ (app.waitForExit (10000), 3) << app.getOutput();
     EXPECT_LT (juce::Time::getMillisecondCounter() - sent, 3000u);
 
     const auto log = app.getDebugLog().loadFileAsString();
-    EXPECT_TRUE (log.contains (closingLines())) << log;
+    EXPECT_TRUE (log.contains ("Program ends without a full shutdown (exit code 3): the audio start-up was still inside a driver call after 2 s; "
+                               "skipped: the audio device's close\r\n"
+                               + closingLines()))
+        << log;
     server.resume();
 }
 
 // A server that stops answering under the running program would hold the close of its
-// device for ever: an interrupt still ends the program, through its shutdown.
+// device for ever: an interrupt still ends the program, through its shutdown, and says
+// that it left the close unfinished.
 TEST (ProgramOnJack, InterruptAfterTheServerStoppedUnderTheProgramEndsItInOrder)
 {
     JackServer server ("tamberlo-test-interrupt-running", 48000, 256);
@@ -259,10 +271,13 @@ TEST (ProgramOnJack, InterruptAfterTheServerStoppedUnderTheProgramEndsItInOrder)
     server.pause();
 
     app.requestQuit();
-    EXPECT_EQ (app.waitForExit (20000), 0) << app.getOutput();
+    EXPECT_EQ (app.waitForExit (20000), 4) << app.getOutput();
 
     const auto log = app.getDebugLog().loadFileAsString();
-    EXPECT_TRUE (log.contains (closingLines())) << log;
+    EXPECT_TRUE (log.contains ("Program ends without a full shutdown (exit code 4): the audio device's close was still inside a driver call "
+                               "after 2 s; skipped: the end of the audio device's close\r\n"
+                               + closingLines()))
+        << log;
     server.resume();
 }
 
@@ -275,10 +290,11 @@ TEST (ProgramOnJack, PickingJackInTheSelectorFindsAServerStartedAfterTheProgram)
     server.stop();
 
     TamberloApplication app;
+    const ApplicationProbe probe (app);
     app.initialise ({});
-    const auto& selector = app.mainWindow->mainComponent->mainTab.deviceSelector;
+    const auto& selector = probe.mainComponent().mainTab.deviceSelector;
     ASSERT_TRUE (waitForDeviceSelector (selector));
-    ASSERT_NE (app.deviceManager.getCurrentAudioDeviceType(), "JACK");
+    ASSERT_NE (probe.deviceManager().getCurrentAudioDeviceType(), "JACK");
 
     ASSERT_TRUE (server.restart());
 
@@ -303,8 +319,8 @@ TEST (ProgramOnJack, PickingJackInTheSelectorFindsAServerStartedAfterTheProgram)
 
     EXPECT_TRUE (TestEnvironment::waitUntil ("the server's device open in the program", [&]
                                              {
-                                                 auto* device = app.deviceManager.getCurrentAudioDevice();
-                                                 return app.deviceManager.getCurrentAudioDeviceType() == "JACK" && device != nullptr
+                                                 auto* device = probe.deviceManager().getCurrentAudioDevice();
+                                                 return probe.deviceManager().getCurrentAudioDeviceType() == "JACK" && device != nullptr
                                                         && device->getName() == "system" && device->isPlaying(); }));
     EXPECT_TRUE (TestEnvironment::waitUntil ("the program's JACK ports", programPortsExist));
 

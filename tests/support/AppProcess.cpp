@@ -82,6 +82,20 @@ testing::AssertionResult AppProcess::waitForLogLine (const juce::String& text, i
         timeoutMilliseconds);
 }
 
+bool AppProcess::hasThread (const juce::String& name) const
+{
+    if (pid <= 0)
+        return false;
+
+    const juce::File tasks ("/proc/" + juce::String (pid) + "/task");
+
+    for (const auto& task : tasks.findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trimEnd() == name.substring (0, 15))
+            return true;
+
+    return false;
+}
+
 std::optional<juce::Rectangle<int>> AppProcess::findShownWindow() const
 {
     if (pid <= 0)

@@ -39,6 +39,10 @@ public:
     /** Waits until the program's debug log holds a line that contains the text. */
     testing::AssertionResult waitForLogLine (const juce::String& text, int timeoutMilliseconds = TestEnvironment::defaultTimeoutMs) const;
 
+    /** True while the program runs a thread of this name (the system keeps the first 15
+        characters of a name). */
+    bool hasThread (const juce::String& name) const;
+
     /** The bounds of the program's window once it is shown. */
     std::optional<juce::Rectangle<int>> findShownWindow() const;
 

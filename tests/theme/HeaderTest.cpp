@@ -1,4 +1,5 @@
 #include "app/TamberloApplication.h"
+#include "support/ApplicationProbe.h"
 #include "theme/RecordingGraphicsContext.h"
 #include "theme/ThemeTestHelpers.h"
 #include "ui/MainComponent.h"
@@ -18,7 +19,8 @@ class MainWindowHeader : public testing::Test
 {
 protected:
     TamberloApplication app;
-    DefaultLookAndFeelScope defaultScope { app.lookAndFeel };
+    ApplicationProbe<TamberloApplication> probe { app };
+    DefaultLookAndFeelScope defaultScope { probe.lookAndFeel() };
 };
 
 /** The glyphs of each run of text, split where the font changes. */
@@ -80,7 +82,7 @@ TEST_F (MainWindowHeader, ShapesFollowTheEdgesTheyBelongTo)
         const auto h = size.y;
         SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
 
-        MainComponent component { app.sweepTester, app.deviceManager, nullptr };
+        MainComponent component { probe.sweepTester(), probe.deviceManager(), nullptr };
         component.setSize (w, h);
 
         RecordingGraphicsContext context ({ 0, 0, w, h });
@@ -127,7 +129,7 @@ TEST_F (MainWindowHeader, ShapesFollowTheEdgesTheyBelongTo)
         const auto& title = runs[0];
         const auto& titleFont = title.front().font;
         ASSERT_EQ (title.size(), 8u);
-        EXPECT_EQ (titleFont.getTypefacePtr(), app.lookAndFeel.embeddedTypefaces.russoOne);
+        EXPECT_EQ (titleFont.getTypefacePtr(), probe.lookAndFeel().embeddedTypefaces.russoOne);
         EXPECT_FLOAT_EQ (titleFont.getHeight(), 40.0f);
         EXPECT_NEAR (title.front().origin.x, 10.0f, 0.001f);
         EXPECT_NEAR (title.front().origin.y, 62.0f - titleFont.getDescent(), 0.01f);
@@ -145,7 +147,7 @@ TEST_F (MainWindowHeader, ShapesFollowTheEdgesTheyBelongTo)
         const auto& maker = runs[1];
         const auto& makerFont = maker.front().font;
         EXPECT_EQ (maker.size(), 12u); // "CORVANE AUDIO" less its space
-        EXPECT_EQ (makerFont.getTypefacePtr(), app.lookAndFeel.embeddedTypefaces.openSansRegular);
+        EXPECT_EQ (makerFont.getTypefacePtr(), probe.lookAndFeel().embeddedTypefaces.openSansRegular);
         EXPECT_FLOAT_EQ (makerFont.getHeight(), 20.0f);
         EXPECT_EQ (maker.front().colour(), juce::Colour (0xffffffff));
         EXPECT_NEAR (maker.front().origin.x, (float) w - 155.0f, 0.001f);
@@ -155,7 +157,7 @@ TEST_F (MainWindowHeader, ShapesFollowTheEdgesTheyBelongTo)
 
 TEST_F (MainWindowHeader, RenderedWindowShowsTheHeader)
 {
-    MainComponent component { app.sweepTester, app.deviceManager, nullptr };
+    MainComponent component { probe.sweepTester(), probe.deviceManager(), nullptr };
     component.setSize (840, 640);
 
     const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
@@ -212,7 +214,7 @@ TEST_F (MainWindowHeader, RenderedWindowShowsTheHeader)
 
 TEST_F (MainWindowHeader, LogoAndMakerNameDoNotTouch)
 {
-    MainComponent component { app.sweepTester, app.deviceManager, nullptr };
+    MainComponent component { probe.sweepTester(), probe.deviceManager(), nullptr };
     component.setSize (840, 640);
     const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
 

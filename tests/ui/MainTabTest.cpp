@@ -1,6 +1,7 @@
 #include "ui/MainTab.h"
 #include "app/TamberloApplication.h"
 #include "support/AlertWindows.h"
+#include "support/ApplicationProbe.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,8 @@ protected:
     }
 
     TamberloApplication app;
-    MainTab tab { app.sweepTester, app.deviceManager };
+    ApplicationProbe<TamberloApplication> probe { app };
+    MainTab tab { probe.sweepTester(), probe.deviceManager() };
 };
 } // namespace
 

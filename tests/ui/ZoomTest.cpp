@@ -1,4 +1,5 @@
 #include "app/TamberloApplication.h"
+#include "support/ApplicationProbe.h"
 #include "support/TestEnvironment.h"
 #include "ui/MainComponent.h"
 
@@ -45,7 +46,8 @@ protected:
     }
 
     TamberloApplication app;
-    MainComponent component { app.sweepTester, app.deviceManager, nullptr };
+    ApplicationProbe<TamberloApplication> probe { app };
+    MainComponent component { probe.sweepTester(), probe.deviceManager(), nullptr };
 };
 } // namespace
 
@@ -123,7 +125,8 @@ TEST_F (Zoom, DoubleClickResetsToOne)
 TEST (MainComponentLayout, TabsBelowTheHeaderAndZoomButtonsInTheBottomRightCorner)
 {
     TamberloApplication app;
-    MainComponent component { app.sweepTester, app.deviceManager, nullptr };
+    const ApplicationProbe probe (app);
+    MainComponent component { probe.sweepTester(), probe.deviceManager(), nullptr };
     component.setSize (840, 640);
 
     EXPECT_EQ (component.tabs.getBounds(), juce::Rectangle<int> (0, 112, 840, 528));

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <mutex>
+
+class ClearableFileLogger;
+
+/** Every way the program ends goes through here.
+
+    Ordinary ends run JUCE's whole shutdown (TamberloApplication::shutdown): the start-up
+    thread is stopped, the results archive's last save is finished, the window writes its
+    state to the settings, the audio device is closed and the debug log gets its closing
+    lines.
+    - The window's close button, and the window destroyed from outside the program (a tool
+      that closes windows): quit(), exit code 0.
+    - SIGINT, SIGTERM or SIGHUP (see QuitSignals): quit() on the message thread, exit code 0.
+    - Another instance of this user's already runs: quit() before anything is opened or
+      written, exit code 0.
+    - The instance lock cannot be taken: refuseToStart(), then quit() once the user has read
+      why; nothing is opened or written; exit code 1 (ExitCode::refusedToStart).
+
+    Ends cut short, because a call that never returns would hold the program for ever, skip
+    part of that shutdown: endNow() writes a debug-log line saying what is skipped, then the
+    closing lines, and ends the process at once, without destroying anything.
+    - ExitCode::messageThreadStuck (2): after a signal the message thread did not begin the
+      quit in time, held inside a driver call; QuitSignals' watchdog ends the program. It
+      skips all of the shutdown: the start-up thread, the archive's last save, the window's
+      state and the device's close.
+    - ExitCode::startupStuck (3): at the quit the start-up thread is still inside a driver
+      call. The archive and the window's state are saved; the device's close is skipped.
+    - ExitCode::deviceCloseStuck (4): the audio device's close does not return. Everything is
+      saved; the close is left unfinished.
+    - ExitCode::archiveSaveStalled (5): the results archive's last save makes no progress (a
+      file system that hangs); the old archive stays whole. The window's state and the
+      device's close are skipped.
+*/
+class ProgramEnd final
+{
+public:
+    enum class ExitCode
+    {
+        ordinary = 0,
+        refusedToStart = 1,
+        messageThreadStuck = 2,
+        startupStuck = 3,
+        deviceCloseStuck = 4,
+        archiveSaveStalled = 5
+    };
+
+    ProgramEnd() = default;
+
+    /** The debug log that the closing lines and the lines of an end cut short go to; none
+        before it opens. */
+    void setDebugLog (ClearableFileLogger* log) noexcept;
+
+    /** An ordinary end: JUCE's message loop stops and the whole shutdown runs. */
+    static void quit();
+
+    /** Makes the coming end report that the program could not start. */
+    static void refuseToStart();
+
+    /** The debug log's closing lines, the last that an ordinary end writes. */
+    void writeClosingLines();
+
+    /** Ends the process now, with the given code, after a debug-log line with the reason
+        and what is skipped, and the closing lines. Any thread may call it; when two do, the
+        first one's lines are written and the second waits for its end, a bounded time. */
+    [[noreturn]] void endNow (ExitCode code, const juce::String& reason);
+
+private:
+    std::atomic<ClearableFileLogger*> debugLog { nullptr };
+    std::timed_mutex ending;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgramEnd)
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/WindowManagerSizeHints.h"
+#include "app/WindowManagerState.h"
+#include "core/DeferredCall.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Keeps a window whole on its display: it places the window, fits it again when the zoom,
+    the screen or the window manager's frame change, and keeps apart the size the user
+    chose from the sizes the window gave itself. */
+class WindowPlacement final
+{
+public:
+    /** The largest content the window asks for, in logical pixels. */
+    static constexpr int maximumSize = 10000;
+
+    /** The window and its window manager's state must outlive this object. */
+    WindowPlacement (juce::ResizableWindow& windowToPlace, const WindowManagerState& windowManagerState, juce::Point<int> minimumContent);
+
+    /** Makes the window hand its limits to the window manager through this object. */
+    void takeOverTheSizeLimits();
+
+    /** Centres content of the given size on the primary display, as far as it fits. */
+    void placeCentred (int width, int height);
+
+    /** Starts looking for the window manager's frame, once the window shows. */
+    void watchForTheFrame();
+
+    /** The window's resized(), moved() and parentSizeChanged() pass their news on here. */
+    void windowResized();
+    void windowMoved();
+    void scaleChanged();
+
+    /** The content's size as the user last chose it. */
+    juce::Rectangle<int> getWantedSize() const noexcept { return wantedSize; }
+
+    /** True when the window shows maximised or full screen. */
+    bool isShownFullScreen() const;
+
+private:
+    bool fitIfDue();
+    void checkForTheFrame();
+    void fitToDisplay();
+    juce::BorderSize<int> getWindowFrame() const;
+    void applyFittedBounds (juce::Rectangle<int> bounds);
+
+    juce::ResizableWindow& window;
+    const WindowManagerState& windowManager;
+    const juce::Point<int> minimum;
+    WindowManagerSizeHints sizeHints;
+
+    /** JUCE learns the window manager's frame from a property that may come after the
+        last move or resize it reports, and then says nothing; and the window manager may
+        answer an earlier request for a size after the window has fitted itself. So after
+        it shows, until it holds its fit with a known frame (for at most ten seconds), the
+        window looks now and then and fits itself again. */
+    DeferredCall frameCheck { [this]
+                              { checkForTheFrame(); } };
+    int frameChecks = 0;
+
+    /** The content's size in logical pixels as the user last chose it; the window shows
+        less only where the display cannot hold it at the current zoom. */
+    juce::Rectangle<int> wantedSize { 840, 640 };
+
+    /** True while the window sizes itself; those resizes are nobody's choice. */
+    bool isFitting = false;
+
+    /** The size the window last gave itself. */
+    juce::Rectangle<int> fittedSize;
+
+    /** The window manager's frame when the window was last fitted: the frame only becomes
+        known once the window is on the screen, and a new one needs a new fit. */
+    juce::BorderSize<int> frameAtLastFit;
+
+    /** After a change of zoom or screen JUCE keeps the window's size on the screen; the
+        next move or resize fits it again, and that passing size is nobody's choice. */
+    bool isFitDue = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowPlacement)
+};

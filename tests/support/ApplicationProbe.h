@@ -1,0 +1,27 @@
+#pragma once
+
+/** Reaches the parts of the application object that a test drives or looks at: the engine,
+    the device manager, the debug log, the look-and-feel, the window's content and the audio
+    start-up. A template on the application's class, so that this helper needs nothing of
+    the layers above the engine. */
+template <typename Application>
+class ApplicationProbe final
+{
+public:
+    explicit ApplicationProbe (Application& applicationToReach) : app (applicationToReach) {}
+
+    auto& deviceManager() const noexcept { return app.deviceManager; }
+    auto& sweepTester() const noexcept { return app.sweepTester; }
+    auto& lookAndFeel() const noexcept { return app.lookAndFeel; }
+    /** The debug log, once initialise() has opened it. */
+    auto& debugLog() const noexcept { return *app.logger; }
+    /** The main window's content, once initialise() has made the window. */
+    auto& mainComponent() const noexcept { return *app.mainWindow->mainComponent; }
+
+    /** Waits at most the given time for the audio start-up's thread; false while it is
+        still inside a driver call. */
+    bool waitForAudioStartup (int timeoutMilliseconds) const { return app.audioStartup.finish (timeoutMilliseconds); }
+
+private:
+    Application& app;
+};
