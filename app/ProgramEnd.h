@@ -35,6 +35,9 @@ class ClearableFileLogger;
     - ExitCode::archiveSaveStalled (5): the results archive's last save makes no progress (a
       file system that hangs); the old archive stays whole. The window's state and the
       device's close are skipped.
+
+    Outside the program's hands: a crash or SIGKILL ends the process where it stands, with
+    no shutdown and no lines.
 */
 class ProgramEnd final
 {
