@@ -147,7 +147,8 @@ void InnerTooltipWindow::hideTip()
 
 juce::String InnerTooltipWindow::tipFor (juce::Component* component)
 {
-    if (component == nullptr || ! juce::Process::isForegroundProcess() || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+    // A tip shows also while another program has the focus, as desktop programs' tips do.
+    if (component == nullptr || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
         || component->isCurrentlyBlockedByAnotherModalComponent())
         return {};
 

@@ -23,12 +23,8 @@ protected:
         zoomOut.setTooltip ("Zoom out");
         plain.setBounds (10, 50, 100, 20);
 
-        // Tooltips show only while the program is the active one.
         host.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         host.setVisible (true);
-        host.toFront (true);
-        ASSERT_TRUE (TestEnvironment::waitUntil ("the test window to become the active one", []
-                                                 { return juce::Process::isForegroundProcess(); }));
     }
 
     static juce::MouseEvent eventOn (juce::Component& component, juce::Point<float> position = { 5.0f, 5.0f })
