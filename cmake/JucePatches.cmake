@@ -1,56 +1,61 @@
-# A few of JUCE's sources are built with a local change: each patch in cmake/juce-patches/
-# applies to a copy of juce_gui_basics made in the build folder, and that copy's
-# juce_gui_basics.cpp is compiled instead of the packaged one. Only .cpp files change, so
+# A few of JUCE's sources are built with a local change: each patch in
+# cmake/juce-patches/<module>/ applies to a copy of that module made in the build folder, and
+# the copy's <module>.cpp is compiled instead of the packaged one. Only .cpp files change, so
 # everything else still sees the packaged headers.
 
 find_program(TAMBERLO_PATCH_PROGRAM patch REQUIRED)
 
 set(_patched_root "${CMAKE_BINARY_DIR}/juce-patched")
-set(_patched_module "${_patched_root}/juce_gui_basics")
-file(GLOB _juce_patches "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
+file(GLOB _patched_modules RELATIVE "${CMAKE_CURRENT_LIST_DIR}/juce-patches"
+     "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*")
 
-# The copy is made again only when JUCE or a patch changed: a fresh copy at every configure
-# would have the patched module compiled again at every build.
-set(_fingerprint "${JUCE_MODULES_DIR};${JUCE_VERSION}")
-foreach(juce_patch IN LISTS _juce_patches)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${juce_patch}")
-    file(SHA256 "${juce_patch}" _patch_hash)
-    string(APPEND _fingerprint ";${_patch_hash}")
-endforeach()
+foreach(module IN LISTS _patched_modules)
+    set(_patched_module "${_patched_root}/${module}")
+    file(GLOB _juce_patches "${CMAKE_CURRENT_LIST_DIR}/juce-patches/${module}/*.patch")
 
-set(_stamp "${_patched_root}/patches.stamp")
-set(_stamped "")
-if(EXISTS "${_stamp}")
-    file(READ "${_stamp}" _stamped)
-endif()
-
-if(NOT _stamped STREQUAL _fingerprint)
-    file(REMOVE_RECURSE "${_patched_root}")
-    file(COPY "${JUCE_MODULES_DIR}/juce_gui_basics" DESTINATION "${_patched_root}")
-
+    # The copy is made again only when JUCE or a patch changed: a fresh copy at every
+    # configure would have the patched module compiled again at every build.
+    set(_fingerprint "${JUCE_MODULES_DIR};${JUCE_VERSION}")
     foreach(juce_patch IN LISTS _juce_patches)
-        execute_process(
-            COMMAND "${TAMBERLO_PATCH_PROGRAM}" --batch --forward --fuzz=0 -p1 -i "${juce_patch}"
-            WORKING_DIRECTORY "${_patched_module}"
-            RESULT_VARIABLE _patch_result
-            OUTPUT_VARIABLE _patch_output
-            ERROR_VARIABLE _patch_output)
-        if(NOT _patch_result EQUAL 0)
-            message(FATAL_ERROR "JUCE patch ${juce_patch} does not apply to "
-                                "${JUCE_MODULES_DIR}/juce_gui_basics:\n${_patch_output}")
-        endif()
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${juce_patch}")
+        file(SHA256 "${juce_patch}" _patch_hash)
+        string(APPEND _fingerprint ";${_patch_hash}")
     endforeach()
 
-    file(WRITE "${_stamp}" "${_fingerprint}")
-endif()
+    set(_stamp "${_patched_root}/${module}.stamp")
+    set(_stamped "")
+    if(EXISTS "${_stamp}")
+        file(READ "${_stamp}" _stamped)
+    endif()
 
-# Every user of juce_gui_basics (directly or through the modules built on it) compiles the copy.
-get_target_property(_gui_basics_sources juce_gui_basics INTERFACE_SOURCES)
-set(_packaged_cpp "${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp")
-list(FIND _gui_basics_sources "${_packaged_cpp}" _packaged_cpp_index)
-if(_packaged_cpp_index EQUAL -1)
-    message(FATAL_ERROR "juce_gui_basics does not list ${_packaged_cpp} among its sources")
-endif()
-list(REMOVE_AT _gui_basics_sources ${_packaged_cpp_index})
-list(INSERT _gui_basics_sources ${_packaged_cpp_index} "${_patched_module}/juce_gui_basics.cpp")
-set_target_properties(juce_gui_basics PROPERTIES INTERFACE_SOURCES "${_gui_basics_sources}")
+    if(NOT _stamped STREQUAL _fingerprint)
+        file(REMOVE_RECURSE "${_patched_module}")
+        file(COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${_patched_root}")
+
+        foreach(juce_patch IN LISTS _juce_patches)
+            execute_process(
+                COMMAND "${TAMBERLO_PATCH_PROGRAM}" --batch --forward --fuzz=0 -p1 -i "${juce_patch}"
+                WORKING_DIRECTORY "${_patched_module}"
+                RESULT_VARIABLE _patch_result
+                OUTPUT_VARIABLE _patch_output
+                ERROR_VARIABLE _patch_output)
+            if(NOT _patch_result EQUAL 0)
+                message(FATAL_ERROR "JUCE patch ${juce_patch} does not apply to "
+                                    "${JUCE_MODULES_DIR}/${module}:\n${_patch_output}")
+            endif()
+        endforeach()
+
+        file(WRITE "${_stamp}" "${_fingerprint}")
+    endif()
+
+    # Every user of the module (directly or through the modules built on it) compiles the copy.
+    get_target_property(_module_sources ${module} INTERFACE_SOURCES)
+    set(_packaged_cpp "${JUCE_MODULES_DIR}/${module}/${module}.cpp")
+    list(FIND _module_sources "${_packaged_cpp}" _packaged_cpp_index)
+    if(_packaged_cpp_index EQUAL -1)
+        message(FATAL_ERROR "${module} does not list ${_packaged_cpp} among its sources")
+    endif()
+    list(REMOVE_AT _module_sources ${_packaged_cpp_index})
+    list(INSERT _module_sources ${_packaged_cpp_index} "${_patched_module}/${module}.cpp")
+    set_target_properties(${module} PROPERTIES INTERFACE_SOURCES "${_module_sources}")
+endforeach()
