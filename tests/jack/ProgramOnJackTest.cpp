@@ -77,7 +77,8 @@ TEST (ProgramOnJack, OpensTheJackDeviceAtStartAndQuitsCleanly)
     {
         AppProcess app (TestEnvironment::getHome().getChildFile ("jack-start"));
         ASSERT_TRUE (app.start());
-        EXPECT_TRUE (TestEnvironment::waitUntil ("the program's JACK ports", programPortsExist));
+        EXPECT_TRUE (TestEnvironment::waitUntil ("the program's JACK ports", programPortsExist))
+            << app.getOutput() << app.getDebugLog().loadFileAsString();
         app.requestQuit();
         EXPECT_EQ (app.waitForExit (20000), 0) << app.getOutput();
     }
@@ -267,7 +268,8 @@ TEST (ProgramOnJack, InterruptAfterTheServerStoppedUnderTheProgramEndsItInOrder)
 
     AppProcess app (TestEnvironment::getHome().getChildFile ("jack-running"));
     ASSERT_TRUE (app.start());
-    ASSERT_TRUE (TestEnvironment::waitUntil ("the program's JACK ports", programPortsExist));
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the program's JACK ports", programPortsExist))
+        << app.getOutput() << app.getDebugLog().loadFileAsString();
     server.pause();
 
     app.requestQuit();
