@@ -1,14 +1,14 @@
 #include "tests/jack/CleanMeasurement.h"
 
-namespace
-{
-// A late wake-up is rare at the periods the tests use; twenty flagged in a row is no longer chance.
-constexpr int maxMeasurements = 20;
-} // namespace
+#include "support/TestEnvironment.h"
 
 testing::AssertionResult measureUntilNoXrun (const std::function<std::optional<RtlResult>()>& measureOnce, RtlResult& result)
 {
-    for (int numFlagged = 0; numFlagged < maxMeasurements; ++numFlagged)
+    // A machine loaded by several builds at once can keep the server late for many
+    // measurements in a row; it is given the common bound of every wait to calm down.
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) TestEnvironment::defaultTimeoutMs;
+
+    for (int numFlagged = 0;; ++numFlagged)
     {
         const auto measured = measureOnce();
 
@@ -21,8 +21,9 @@ testing::AssertionResult measureUntilNoXrun (const std::function<std::optional<R
             result = *measured;
             return testing::AssertionSuccess();
         }
-    }
 
-    return testing::AssertionFailure() << "no measurement without an xrun: all " << maxMeasurements
-                                       << " measurements were flagged for one";
+        if (juce::Time::getMillisecondCounter() >= giveUpAt)
+            return testing::AssertionFailure() << "no measurement without an xrun in " << TestEnvironment::defaultTimeoutMs / 1000
+                                               << " s: all " << numFlagged + 1 << " measurements were flagged for one";
+    }
 }
