@@ -4,7 +4,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 #   scripts/test.sh            both builds
 #   scripts/test.sh --plain    the plain build only
-#   scripts/test.sh --tsan     only the audio start-up and quit-signal tests, built with ThreadSanitizer
+#   scripts/test.sh --tsan     only the audio start-up, quit-signal and in-process JACK tests, built with ThreadSanitizer
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -28,15 +28,21 @@ run_suite() {
 if [ "${1:-}" = "--tsan" ]; then
     # The start-up thread and the message thread share the device manager: the start-up
     # tests show under ThreadSanitizer that they never touch it at the same time; the quit
-    # signals' tests do the same for their watchdog.
+    # signals' tests do the same for their watchdog. The program's JACK device is opened on
+    # the start-up thread while JACK tells the message thread of its port connections: the
+    # JACK tests that run the program in this process show that the two never meet.
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizer/tsan.supp"
     cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTAMBERLO_BUILD_TESTS=ON -DTAMBERLO_SANITIZE_THREAD=ON >/dev/null
-    cmake --build "$root/build-tsan" --target tamberlo_app_tests --parallel "$(nproc)"
+    cmake --build "$root/build-tsan" --target tamberlo_app_tests tamberlo_jack_tests --parallel "$(nproc)"
     scratch="$(mktemp -d)"
     status=0
     HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config" \
         xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
         "$root/build-tsan/tests/tamberlo_app_tests" --gtest_filter='*AudioStartup*:QuitSignals.*' || status=$?
+    HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config" \
+        xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
+        "$root/build-tsan/tests/tamberlo_jack_tests" \
+        --gtest_filter='ProgramOnJack.MeasureRtlFromTheButtonOnAJackLoop:ProgramOnJack.StoppedServerLeavesTheLogTabUsable:ProgramOnJack.PickingJackInTheSelectorFindsAServerStartedAfterTheProgram' || status=$?
     rm -rf "$scratch"
     exit $status
 fi

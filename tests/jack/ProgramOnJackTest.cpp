@@ -163,7 +163,8 @@ TEST (ProgramOnJack, EndedServerEndsTheMeasurementAndResetFindsItAgain)
         // JUCE's JACK client asserts that its server ended with a zero status, but libjack
         // always reports a failure status when the server goes away. The client reports
         // the assertion before it stops the device, so it is in before the engine hears.
-        const ExpectedJuceAssertion serverGone ("juce_linux_JackAudio.cpp:549");
+        // The line is the one in our patched copy of the JACK device.
+        const ExpectedJuceAssertion serverGone ("juce_linux_JackAudio.cpp:558");
         server.stop();
         ASSERT_TRUE (TestEnvironment::waitUntil ("the engine to hear that the device stopped with its server", [&]
                                                  { return debugLogContains ("RTL: Audio Device stopped"); }));
