@@ -41,6 +41,9 @@ public:
         return lines;
     }
 
+    /** Forgets the arguments recorded so far. */
+    void forget() const { record.deleteFile(); }
+
 private:
     juce::File record = TestEnvironment::getHome().getChildFile ("opened.txt");
 };
@@ -115,7 +118,14 @@ TEST_F (LogTabTest, ExportWritesOneFilePerMinuteWithCrLfAndOpensIt)
         const auto after = juce::Time::getCurrentTime().formatted ("Tamberlo Results %Y%m%d_%H%M.csv");
 
         if (before != after)
+        {
+            // The next attempt starts clean: without this attempt's files and opened paths.
+            opener.waitForArguments (2);
+            opener.forget();
+            for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "Tamberlo Results *.csv"))
+                file.deleteFile();
             continue;
+        }
 
         const auto exported = folder.getChildFile (before);
         ASSERT_TRUE (exported.existsAsFile());
