@@ -66,7 +66,7 @@ void TamberloApplication::initialise (const juce::String&)
     }
 
     const juce::String appName { AppInfo::name };
-    logger = ClearableFileLogger::createInDataFolder (appName + " application log.txt");
+    logger = ClearableFileLogger::createInDataFolder (AppInfo::debugLogFileName);
     juce::Logger::setCurrentLogger (logger.get());
     programEnd.setDebugLog (logger.get());
 
@@ -74,7 +74,7 @@ void TamberloApplication::initialise (const juce::String&)
 
     juce::PropertiesFile::Options options;
     options.applicationName = appName;
-    options.filenameSuffix = ".settings";
+    options.filenameSuffix = AppInfo::settingsFileSuffix;
     // An absolute folder keeps the settings beside the logs.
     options.folderName = AppInfo::dataFolder().getFullPathName();
     options.osxLibrarySubFolder = "Application Support";
@@ -114,12 +114,11 @@ void TamberloApplication::removeLeftoverTemporaryFiles()
 {
     // Only the program's own files are saved through temporary files: the user's files in
     // the folder are not ours to clean up, whatever their names.
-    const juce::String appName { AppInfo::name };
     const juce::StringArray ownFiles { LogTableData::getDefaultArchiveFile().getFileName(),
-                                       appName + ".settings",
-                                       appName + " application log.txt",
-                                       appName + " measurements log.txt",
-                                       appName + " Results ????????_????.csv" };
+                                       AppInfo::settingsFileName,
+                                       AppInfo::debugLogFileName,
+                                       AppInfo::measurementsLogFileName,
+                                       AppInfo::exportFileWildcard };
     FileReplacement::removeLeftoverTemporaryFiles (AppInfo::dataFolder(), ownFiles);
 
     // An archive linked into another folder saves there; only its own leftovers go.

@@ -20,4 +20,23 @@ inline juce::File dataFolder()
 {
     return juce::FileLogger::getSystemLogFileFolder().getChildFile (name);
 }
+
+//==============================================================================
+// The names of the files that the program keeps in its data folder (the results archive is
+// named by the results log). Written once here, because the clean-up of leftovers at start
+// lists them too.
+
+inline const juce::String debugLogFileName = juce::String (name) + " application log.txt";
+inline const juce::String measurementsLogFileName = juce::String (name) + " measurements log.txt";
+inline constexpr const char* settingsFileSuffix = ".settings";
+inline const juce::String settingsFileName = juce::String (name) + settingsFileSuffix;
+
+/** The name of a CSV export of the table made at that time: one a minute at most. */
+inline juce::String exportFileName (juce::Time when)
+{
+    return juce::File::createLegalFileName (when.formatted (juce::String (name) + " Results %Y%m%d_%H%M.csv"));
+}
+
+/** Matches the name of every export. */
+inline const juce::String exportFileWildcard = juce::String (name) + " Results ????????_????.csv";
 } // namespace AppInfo

@@ -17,7 +17,7 @@
 
     Threads: the audio thread runs only the block callback; the device notifications
     arrive on whichever thread makes the device manager send them; everything else,
-    including reading `result` after a change message, happens on the message thread.
+    including reading the result after a change message, happens on the message thread.
 */
 class SweepTester final : public juce::AudioIODeviceCallback,
                           public juce::Timer,
@@ -37,7 +37,7 @@ public:
     void setExtendedMode (bool shouldUseExtendedMode);
 
     /** The latest published result: read it on the message thread after a change message. */
-    RtlResult result;
+    const RtlResult& getResult() const noexcept { return result; }
 
     /** Called on the message thread, once per engine, when the current device is a Windows
         Audio one, whose latency is rarely consistent: the owner tells the user. */
@@ -111,6 +111,8 @@ private:
     std::atomic<int> numInputChannels { 0 };
     std::atomic<int> numOutputChannels { 0 };
     bool windowsAudioWarningShown = false;
+
+    RtlResult result;
 
     // A record published from a thread other than the message thread waits here.
     std::optional<RtlResult> pendingResult;

@@ -78,7 +78,7 @@ LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog)
     if (tableData.isLoaded())
         tellOfUnreadableArchive();
 
-    resultsLogger = ClearableFileLogger::createInDataFolder (juce::String (AppInfo::name) + " measurements log.txt");
+    resultsLogger = ClearableFileLogger::createInDataFolder (AppInfo::measurementsLogFileName);
     writeToMeasurementsLog (tableData.getCsvHeader());
 }
 
@@ -157,8 +157,7 @@ void LogTab::copyTableToClipboard()
 void LogTab::exportCsv()
 {
     const auto folder = resultsLogger->getLogFile().getParentDirectory();
-    const auto name = juce::File::createLegalFileName (juce::Time::getCurrentTime().formatted ("Tamberlo Results %Y%m%d_%H%M.csv"));
-    const auto file = folder.getChildFile (name);
+    const auto file = folder.getChildFile (AppInfo::exportFileName (juce::Time::getCurrentTime()));
 
     if (const auto written = FileReplacement::replaceWithText (file, tableData.getCsvText()); written.failed())
     {

@@ -119,7 +119,7 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source != &engine)
         return;
 
-    const auto result = engine.result;
+    const auto result = engine.getResult();
     mainTab.showResult (result);
     logTab.addResult (result);
     ResultWarning::showFor (result);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppInfo.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The pieces of the version check: reading a version text, judging the published
@@ -8,7 +10,7 @@
 namespace VersionCheck
 {
 /** Where the maker's site publishes the current version, below the site's address. */
-inline constexpr const char* versionFilePath = "/product_versions/Tamberlo.txt";
+inline const juce::String versionFilePath = juce::String ("/product_versions/") + AppInfo::name + ".txt";
 
 /** How long the check waits for the site to answer before it gives up. */
 inline constexpr int connectionTimeoutMs = 5000;

@@ -252,7 +252,7 @@ TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSam
     ASSERT_TRUE (mainTab.initialising);
 
     ASSERT_TRUE (waitForDeviceSelector (mainTab.deviceSelector));
-    ASSERT_TRUE (probe.waitForAudioStartup (0));
+    ASSERT_TRUE (probe.finishAudioStartup (0));
 
     // The scan and the open, each 1500 ms long, ran on the start-up thread while the
     // message thread went on; the selector, built on the message thread, scanned nothing.

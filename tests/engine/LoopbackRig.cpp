@@ -70,7 +70,7 @@ std::optional<RtlResult> LoopbackRig::measure (int timeoutMs)
     if (! waitForResult (before, timeoutMs))
         return std::nullopt;
 
-    return tester->result;
+    return tester->getResult();
 }
 
 testing::AssertionResult LoopbackRig::holdNow()

@@ -80,7 +80,7 @@ TEST_P (DeviceEventDuringTest, EndsTheTestWithAFlaggedRecord)
     eventCase.provoke (rig.device());
     ASSERT_TRUE (rig.waitForResult (before));
 
-    const auto& r = rig.engine().result;
+    const auto& r = rig.engine().getResult();
     expectNoAnalysis (r);
     EXPECT_TRUE (r.*eventCase.flag);
     EXPECT_EQ (r.deviceName, "Loopback");
@@ -131,7 +131,7 @@ TEST (MeasurementCycle, UnderrunDuringTestIsAGlitch)
     rig.device().holdAtSample (-1);
     ASSERT_TRUE (rig.waitForResult (before));
 
-    const auto& r = rig.engine().result;
+    const auto& r = rig.engine().getResult();
     EXPECT_TRUE (r.xRunOccurred);
     EXPECT_FALSE (r.validMeasurement);
     EXPECT_EQ (r.latencySamples, -1);
@@ -165,7 +165,7 @@ TEST (MeasurementCycle, StartingAgainDuringATestBeginsAtSampleZero)
     ASSERT_TRUE (rig.waitForResult (before));
     EXPECT_EQ (rig.getNumResults(), before + 1);
 
-    const auto& r = rig.engine().result;
+    const auto& r = rig.engine().getResult();
     EXPECT_TRUE (r.validMeasurement);
     EXPECT_EQ (r.latencySamples, 300);
 }
@@ -205,7 +205,7 @@ TEST (MeasurementCycle, RestartOfADeviceThatIsThenClosedGivesARecordWithoutDevic
     rig.manager().closeAudioDevice();
     ASSERT_TRUE (rig.waitForResult (before));
 
-    const auto& r = rig.engine().result;
+    const auto& r = rig.engine().getResult();
     expectNoAnalysis (r);
     EXPECT_TRUE (r.deviceRestarted);
     EXPECT_TRUE (r.deviceName.isEmpty());
@@ -236,8 +236,8 @@ TEST (MeasurementCycle, ATestStartedBeforeAnEarlierRestartWasReportedIsNotReport
     ASSERT_TRUE (rig.waitForResult (before));
     ASSERT_TRUE (rig.waitUntilQuiet());
     EXPECT_EQ (rig.getNumResults(), before + 1);
-    EXPECT_TRUE (rig.engine().result.deviceError);
-    EXPECT_FALSE (rig.engine().result.deviceRestarted);
+    EXPECT_TRUE (rig.engine().getResult().deviceError);
+    EXPECT_FALSE (rig.engine().getResult().deviceRestarted);
 }
 
 TEST (MeasurementCycle, StartWithoutAnyDeviceIsRefusedAtOnce)
@@ -252,7 +252,7 @@ TEST (MeasurementCycle, StartWithoutAnyDeviceIsRefusedAtOnce)
     EXPECT_FALSE (engine.isRunning());
     ASSERT_TRUE (results.waitForMoreThan (0));
 
-    const auto& r = engine.result;
+    const auto& r = engine.getResult();
     expectNoAnalysis (r);
     EXPECT_TRUE (r.deviceError);
     EXPECT_EQ (r.sampleRateHz, 0.0);
@@ -340,7 +340,7 @@ TEST (MeasurementCycle, StartOnAStoppedDeviceEndsAtOnceWithAStoppedRecord)
     EXPECT_FALSE (rig.engine().isRunning());
     ASSERT_TRUE (rig.waitForResult (before)) << "waited for the record of the refused test";
 
-    const auto& r = rig.engine().result;
+    const auto& r = rig.engine().getResult();
     expectNoAnalysis (r);
     EXPECT_TRUE (r.deviceStopped);
     EXPECT_EQ (r.sampleRateHz, 48000.0);
@@ -358,7 +358,7 @@ TEST (MeasurementCycle, DeviceThatDeliversNoAudioEndsTheTestWithAStoppedRecord)
     ASSERT_TRUE (rig.engine().isRunning());
     ASSERT_TRUE (rig.waitForResult (before)) << "waited for the record of the silent device";
 
-    const auto& r = rig.engine().result;
+    const auto& r = rig.engine().getResult();
     expectNoAnalysis (r);
     EXPECT_TRUE (r.deviceStopped);
     EXPECT_EQ (r.deviceName, "Loopback");

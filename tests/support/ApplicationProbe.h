@@ -18,9 +18,9 @@ public:
     /** The main window's content, once initialise() has made the window. */
     auto& mainComponent() const noexcept { return *app.mainWindow->mainComponent; }
 
-    /** Waits at most the given time for the audio start-up's thread; false while it is
-        still inside a driver call. */
-    bool waitForAudioStartup (int timeoutMilliseconds) const { return app.audioStartup.finish (timeoutMilliseconds); }
+    /** Has the audio start-up give up the steps it has not begun, and waits at most the
+        given time for its thread; false while it is still inside a driver call. */
+    bool finishAudioStartup (int timeoutMilliseconds) const { return app.audioStartup.finish (timeoutMilliseconds); }
 
 private:
     Application& app;

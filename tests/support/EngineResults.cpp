@@ -39,7 +39,7 @@ std::optional<RtlResult> EngineResults::measure (int timeoutMs)
     if (! waitForMoreThan (before, timeoutMs))
         return std::nullopt;
 
-    return engine.result;
+    return engine.getResult();
 }
 
 void EngineResults::changeListenerCallback (juce::ChangeBroadcaster*)
