@@ -77,6 +77,12 @@ void syncFolder (const juce::File& folder)
     }
 }
 
+juce::Result notRegular (const juce::File& file, const struct stat& status)
+{
+    const auto problem = quoted (file) + " is not a regular file";
+    return S_ISDIR (status.st_mode) ? failure (problem, EISDIR) : juce::Result::fail (problem);
+}
+
 /** Only a regular file is ever written or replaced: a FIFO would block the writer, and a
     device or a folder is not ours to overwrite. A path that names nothing passes. */
 juce::Result checkRegularOrAbsent (const juce::File& file, struct stat& status, bool& exists)
@@ -84,7 +90,7 @@ juce::Result checkRegularOrAbsent (const juce::File& file, struct stat& status, 
     exists = ::stat (file.getFullPathName().toRawUTF8(), &status) == 0;
 
     if (exists && ! S_ISREG (status.st_mode))
-        return juce::Result::fail (quoted (file) + " is not a regular file");
+        return notRegular (file, status);
 
     return juce::Result::ok();
 }
@@ -186,7 +192,7 @@ juce::Result FileReplacement::appendContents (const juce::File& file, const void
     if (::fstat (fd, &status) != 0 || ! S_ISREG (status.st_mode))
     {
         ::close (fd);
-        return juce::Result::fail (quoted (file) + " is not a regular file");
+        return notRegular (file, status);
     }
 
     const bool written = writeAll (fd, static_cast<const char*> (data), numBytes);

@@ -115,6 +115,34 @@ TEST (ArchiveFileKinds, AnUnreadableArchiveIsKeptAsItIsWithItsMode)
     EXPECT_EQ (statusOf (folder.archive()).st_mode & 07777, 0600u);
 }
 
+// Where the archive lies on another file system than its link, it cannot be kept under a
+// second name beside the link: it is copied, and the copy keeps its mode.
+TEST (ArchiveFileKinds, AnArchiveThatCanOnlyBeCopiedKeepsItsModeInTheCopy)
+{
+    const ScratchFolder folder;
+    const auto elsewhere = juce::File ("/dev/shm").getChildFile ("tamberlo-test-" + juce::Uuid().toString());
+
+    if (! elsewhere.createDirectory() || statusOf (elsewhere).st_dev == statusOf (folder.file ({})).st_dev)
+    {
+        elsewhere.deleteRecursively();
+        GTEST_SKIP() << "needs a second file system in /dev/shm";
+    }
+
+    const auto original = elsewhere.getChildFile ("archive.xml");
+    ASSERT_TRUE (original.replaceWithText ("history that is no XML"));
+    ASSERT_EQ (::chmod (original.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (original.createSymbolicLink (folder.archive(), false));
+
+    const LogCapture log;
+    LogTableData data (folder.archive());
+    const auto kept = data.getUnreadableArchiveCopy();
+    EXPECT_EQ (kept.getParentDirectory(), folder.archive().getParentDirectory());
+    EXPECT_EQ (kept.loadFileAsString(), "history that is no XML");
+    EXPECT_EQ (statusOf (kept).st_mode & 07777, 0600u);
+    EXPECT_EQ (original.loadFileAsString(), "history that is no XML") << "left in place until a save replaces it";
+    elsewhere.deleteRecursively();
+}
+
 // A sparse file of a gigabyte of zero bytes: refused at its first byte, and kept aside
 // without a gigabyte of copy.
 TEST (ArchiveFileKinds, AHugeSparseFileIsRefusedAndKeptWithoutACopy)
