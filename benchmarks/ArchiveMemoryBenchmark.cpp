@@ -4,6 +4,7 @@
 #include <string>
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -61,9 +62,50 @@ void archiveMemory (benchmark::State& state)
     state.counters["peakResidentBytesPerRow"] = peakResident / numRows;
     state.counters["peakToLoaded"] = loadedResident > 0 ? peakResident / loadedResident : 0.0;
 }
+/** A sparse file of 2 GB of zero bytes in the archive's place: what reading and refusing
+    it costs, and what keeping it aside costs on disk. */
+void sparseFileInTheArchivesPlace (benchmark::State& state)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tamberlo-benchmark-" + juce::Uuid().toString());
+    folder.createDirectory();
+    const auto archive = folder.getChildFile ("Log table data archive.xml");
+    double peakResident = 0, keptBlocksBytes = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        {
+            juce::FileOutputStream out (archive);
+            out.setPosition (juce::int64 { 2 } << 30);
+            out.writeByte (0);
+        }
+        ::malloc_trim (0);
+        const auto residentBefore = processStatusBytes ("VmRSS:");
+        resetResidentPeak();
+        state.ResumeTiming();
+
+        const LogTableData data (archive);
+
+        state.PauseTiming();
+        peakResident = processStatusBytes ("VmHWM:") - residentBefore;
+        struct stat kept
+        {
+        };
+        ::stat (data.getUnreadableArchiveCopy().getFullPathName().toRawUTF8(), &kept);
+        keptBlocksBytes = (double) kept.st_blocks * 512.0;
+        folder.deleteRecursively();
+        folder.createDirectory();
+        state.ResumeTiming();
+    }
+
+    folder.deleteRecursively();
+    state.counters["peakResidentBytes"] = peakResident;
+    state.counters["keptCopyDiskBytes"] = keptBlocksBytes;
+}
 } // namespace
 
 // One load each: a second would find the memory that the first left to the process.
 BENCHMARK (archiveMemory)->Arg (10000)->Arg (100000)->Arg (200000)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (sparseFileInTheArchivesPlace)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -71,6 +71,12 @@ TEST_F (ForbiddenCharacters, AreStoredAsReplacementCharactersAndTheArchiveReadsB
         data.addResult (result);
     }
 
+    // Written as U+FFFD: a reference to a forbidden character no reader would accept.
+    const auto written = folder.archive().loadFileAsString();
+
+    for (const auto c : forbidden)
+        EXPECT_FALSE (written.contains ("&#" + juce::String ((int) c) + ";")) << (int) c;
+
     const LogCapture log;
     const LogTableData loaded (folder.archive());
     ASSERT_EQ (loaded.getNumRows(), 1) << loaded.getUnreadableArchiveProblem();
