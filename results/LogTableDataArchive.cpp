@@ -200,8 +200,9 @@ RtlResult makeRecordOfAbsentAttributes()
 const auto recordOfAbsentAttributes = makeRecordOfAbsentAttributes();
 
 /** Reads the archive's elements as they come: the first header's layout and, from the
-    first "ROWS", one record per child element, made as the element ends; names of the
-    elements compared in any letter case, those of the attributes exactly. */
+    first "ROWS", one record per child element, read from its start tag and added to the
+    rows as the element ends; the names of elements compared in any letter case, those of
+    attributes exactly. */
 class ArchiveReader final : public SafeXml::ElementHandler
 {
 public:
