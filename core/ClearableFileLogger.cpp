@@ -3,6 +3,8 @@
 #include "core/AppInfo.h"
 #include "core/FileReplacement.h"
 
+#include <iostream>
+
 namespace
 {
 /** Cuts a file larger than the bound to the part of its last maxBytes bytes that starts
@@ -43,24 +45,35 @@ std::unique_ptr<ClearableFileLogger> ClearableFileLogger::createInDataFolder (co
                                                   AppInfo::maxInitialLogSizeBytes);
 }
 
-// JUCE's own cut (asked for with a bound of -1 here: none) would put a new file in the
-// place of a link and give it the default permissions.
+// JUCE's file logger would write its opening block into whatever the path names, a
+// device included, and put a new file in the place of a link when it cuts the file.
 ClearableFileLogger::ClearableFileLogger (const juce::File& file, const juce::String& welcomeMessage, juce::int64 maxInitialFileSizeBytes)
-    : juce::FileLogger (cutToLastPart (file, maxInitialFileSizeBytes), welcomeMessage, -1)
+    : logFile (cutToLastPart (file, maxInitialFileSizeBytes))
 {
+    logFile.getParentDirectory().createDirectory();
+
+    juce::String welcome;
+    welcome << juce::newLine << juce::String::repeatedString ("*", 58) << juce::newLine << welcomeMessage << juce::newLine
+            << "Log started: " << juce::Time::getCurrentTime().toString (true, true) << juce::newLine;
+    appendLine (welcome);
 }
 
-void ClearableFileLogger::logMessage (const juce::String& message) { appendLine (message); }
+void ClearableFileLogger::logMessage (const juce::String& message)
+{
+    if (const auto written = appendLine (message); written.failed() && ! problemTold.exchange (true))
+        std::cerr << "The log \"" << logFile.getFullPathName() << "\" could not be written, " << written.getErrorMessage()
+                  << ". Its lines are left out; this is told once." << std::endl;
+}
 
 juce::Result ClearableFileLogger::appendLine (const juce::String& message)
 {
     const auto line = message + "\r\n";
     const juce::ScopedLock lock (fileLock);
-    return FileReplacement::appendContents (getLogFile(), line.toRawUTF8(), line.getNumBytesAsUTF8());
+    return FileReplacement::appendContents (logFile, line.toRawUTF8(), line.getNumBytesAsUTF8());
 }
 
 juce::Result ClearableFileLogger::clear()
 {
     const juce::ScopedLock lock (fileLock);
-    return FileReplacement::replaceContents (getLogFile(), nullptr, 0);
+    return FileReplacement::replaceContents (logFile, nullptr, 0);
 }

@@ -77,6 +77,24 @@ void syncFolder (const juce::File& folder)
     }
 }
 
+juce::Result notRegular (const juce::File& file, const struct stat& status)
+{
+    const auto problem = quoted (file) + " is not a regular file";
+    return S_ISDIR (status.st_mode) ? failure (problem, EISDIR) : juce::Result::fail (problem);
+}
+
+/** Only a regular file is ever written or replaced: a FIFO would block the writer, and a
+    device or a folder is not ours to overwrite. A path that names nothing passes. */
+juce::Result checkRegularOrAbsent (const juce::File& file, struct stat& status, bool& exists)
+{
+    exists = ::stat (file.getFullPathName().toRawUTF8(), &status) == 0;
+
+    if (exists && ! S_ISREG (status.st_mode))
+        return notRegular (file, status);
+
+    return juce::Result::ok();
+}
+
 bool isHexDigits (const juce::String& text)
 {
     return text.isNotEmpty() && text.containsOnly ("0123456789abcdefABCDEF");
@@ -96,6 +114,14 @@ juce::File FileReplacement::followSymbolicLinks (const juce::File& file)
 juce::Result FileReplacement::replaceContents (const juce::File& file, const void* data, size_t numBytes)
 {
     const auto target = followSymbolicLinks (file);
+    struct stat replaced
+    {
+    };
+    bool targetExists = false;
+
+    if (auto regular = checkRegularOrAbsent (target, replaced, targetExists); regular.failed())
+        return regular;
+
     juce::File temporary;
     const int fd = createTemporaryFile (target, temporary);
 
@@ -103,11 +129,7 @@ juce::Result FileReplacement::replaceContents (const juce::File& file, const voi
         return failure ("could not create a temporary file in " + quoted (target.getParentDirectory()), errno);
 
     // A private file stays private: the replacement takes the replaced file's permissions.
-    struct stat replaced
-    {
-    };
-
-    if (::stat (target.getFullPathName().toRawUTF8(), &replaced) == 0)
+    if (targetExists)
         ::fchmod (fd, replaced.st_mode & 07777);
 
     const bool written = writeAll (fd, static_cast<const char*> (data), numBytes) && ::fsync (fd) == 0;
@@ -152,10 +174,26 @@ juce::Result FileReplacement::replaceWithText (const juce::File& file, const juc
 
 juce::Result FileReplacement::appendContents (const juce::File& file, const void* data, size_t numBytes)
 {
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    struct stat status
+    {
+    };
+    bool exists = false;
+
+    if (auto regular = checkRegularOrAbsent (file, status, exists); regular.failed())
+        return regular;
+
+    // Without blocking, and checked once more when open: a FIFO that took the file's place
+    // meanwhile is refused rather than waited on.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
 
     if (fd < 0)
         return failure ("could not open " + quoted (file) + " for appending", errno);
+
+    if (::fstat (fd, &status) != 0 || ! S_ISREG (status.st_mode))
+    {
+        ::close (fd);
+        return notRegular (file, status);
+    }
 
     const bool written = writeAll (fd, static_cast<const char*> (data), numBytes);
     const int writeError = errno;

@@ -8,7 +8,9 @@
     temporary files (the file's name, "_temp" and hex digits, then its extension), are
     flushed to disk and then renamed over the file in one step. A symbolic link is
     followed, so the file it points to is replaced and the link stays a link; the new file
-    keeps the permissions of the one it replaces.
+    keeps the permissions of the one it replaces. Only a regular file is ever written,
+    replaced or appended to: a FIFO, a device or a folder in the file's place (or at the
+    end of its link) is left as it is, and the result says so.
 */
 namespace FileReplacement
 {

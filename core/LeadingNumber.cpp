@@ -17,8 +17,11 @@ bool isDecimalDigit (juce::juce_wchar c) noexcept
 
 int readLeadingInt (const juce::String& text)
 {
-    auto p = text.getCharPointer();
+    return readLeadingInt (text.toUTF8());
+}
 
+int readLeadingInt (juce::CharPointer_UTF8 p)
+{
     while (isSpaceAsAtoiSkipsIt (*p))
         ++p;
 

@@ -1,5 +1,6 @@
 #include "core/SafeXml.h"
 
+#include "core/ForbiddenReferenceMender.h"
 #include "core/LeadingNumber.h"
 
 #include <expat.h>
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -28,225 +28,243 @@ Reading unreadable (Verdict verdict, const juce::String& problem)
     return reading;
 }
 
-/** Builds JUCE's element tree from expat's callbacks, checking the bounds as it goes and
-    stopping the parser at the first thing that no file of ours holds. */
-class TreeBuilder
+/** Hands expat's events to an element handler, piece by piece of the text, and stops at
+    the first thing that no file of ours holds. */
+class Parser
 {
 public:
     /** Without an encoding, expat finds it from a byte-order mark or the declaration. */
-    explicit TreeBuilder (const char* encoding) : parser (XML_ParserCreate (encoding))
+    Parser (const char* encoding, ElementHandler& handlerToUse)
+        : parser (XML_ParserCreate (encoding)), handler (handlerToUse), mendsReferences (encoding != nullptr)
     {
+        if (parser == nullptr)
+        {
+            fail (Verdict::malformed, "could not be parsed: out of memory");
+            return;
+        }
+
         XML_SetUserData (parser, this);
         XML_SetElementHandler (parser, startElement, endElement);
         XML_SetCharacterDataHandler (parser, characterData);
         XML_SetStartDoctypeDeclHandler (parser, startDocumentType);
-        XML_SetEntityDeclHandler (parser, entityDeclaration);
-        XML_SetSkippedEntityHandler (parser, skippedEntity);
-        // Neither a document type nor an entity from outside the text is ever opened.
+        // Belt and braces: the document type is refused as it starts anyway.
         XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
     }
 
-    ~TreeBuilder() { XML_ParserFree (parser); }
-
-    Reading parse (const char* data, size_t size)
+    ~Parser()
     {
-        input = data;
-        nodeBound = juce::jmax (minimumNodeBound, (juce::int64) size / minimumBytesPerNode);
+        if (parser != nullptr)
+            XML_ParserFree (parser);
+    }
 
-        if (parser == nullptr)
-            return unreadable (Verdict::malformed, "could not be parsed: out of memory");
+    /** Parses the next piece of the text; false once the reading has ended early. */
+    bool parse (const char* piece, size_t size, bool isLastPiece)
+    {
+        if (hasEnded())
+            return false;
 
-        // In pieces, so that no length passes the range of expat's int.
-        constexpr size_t pieceBytes = size_t { 1 } << 24;
-
-        for (size_t done = 0; done < size; done += pieceBytes)
+        if (isFirstPiece)
         {
-            const auto piece = std::min (pieceBytes, size - done);
-
-            if (XML_Parse (parser, data + done, (int) piece, done + piece == size) != XML_STATUS_OK)
-            {
-                if (problem.isEmpty())
-                    describeParserError();
-
-                break;
-            }
+            isFirstPiece = false;
+            // The mender reads UTF-8, where every byte below 128 is the character itself;
+            // UTF-16 starts with a byte-order mark or, before "<", a zero byte.
+            mendsReferences = mendsReferences || ! (size >= 2 && (std::memcmp (piece, "\xfe\xff", 2) == 0 || std::memcmp (piece, "\xff\xfe", 2) == 0 || piece[0] == 0 || piece[1] == 0));
         }
 
-        if (problem.isNotEmpty())
+        if (mendsReferences)
+        {
+            mended.clear();
+            mender.mend (piece, size, isLastPiece, mended);
+            piece = mended.data();
+            size = mended.size();
+        }
+
+        // In pieces, so that no length passes the range of expat's int.
+        constexpr size_t largestPiece = size_t { 1 } << 24;
+        size_t done = 0;
+
+        do
+        {
+            const auto length = std::min (largestPiece, size - done);
+            done += length;
+
+            if (XML_Parse (parser, piece + done - length, (int) length, isLastPiece && done == size) != XML_STATUS_OK)
+            {
+                describeParserError();
+                return false;
+            }
+        } while (done < size);
+
+        return ! hasEnded();
+    }
+
+    Reading finish() const
+    {
+        if (hasEnded())
             return unreadable (verdict, problem);
 
         Reading reading;
         reading.verdict = Verdict::parsed;
-        reading.root = std::move (root);
         return reading;
     }
 
 private:
-    struct OpenElement
-    {
-        std::unique_ptr<juce::XmlElement> element;
-        std::vector<std::unique_ptr<juce::XmlElement>> children;
-    };
+    static Parser& of (void* userData) { return *static_cast<Parser*> (userData); }
 
-    static TreeBuilder& of (void* userData) { return *static_cast<TreeBuilder*> (userData); }
+    bool hasEnded() const noexcept { return verdict != Verdict::parsed; }
 
-    bool fail (Verdict kind, const juce::String& why)
+    void fail (Verdict kind, const juce::String& why)
     {
-        if (problem.isEmpty())
-        {
-            verdict = kind;
-            problem = why;
+        if (hasEnded())
+            return;
+
+        verdict = kind;
+        problem = why;
+
+        if (parser != nullptr)
             XML_StopParser (parser, XML_FALSE);
-        }
-
-        return false;
     }
 
-    bool refuse (const juce::String& why) { return fail (Verdict::refused, why); }
-    bool stopped() const noexcept { return problem.isNotEmpty(); }
+    void refuse (const juce::String& why) { fail (Verdict::refused, why); }
+
+    void handlerEnded (bool goOn)
+    {
+        if (! goOn)
+            fail (Verdict::stopped, {});
+    }
 
     void describeParserError()
     {
+        if (hasEnded())
+            return;
+
         const auto code = XML_GetErrorCode (parser);
         const auto where = " (line " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser)) + ", column "
                            + juce::String ((juce::int64) XML_GetCurrentColumnNumber (parser)) + ")";
 
-        // Only a document type could define it, and none is ever loaded.
+        // Without a document type, no entity but the predefined ones exists.
         if (code == XML_ERROR_UNDEFINED_ENTITY)
-            fail (Verdict::refused, "refers to an entity of its own" + where);
+            refuse ("refers to an entity of its own" + where);
         else
             fail (Verdict::malformed, "is not well-formed XML: " + juce::String (XML_ErrorString (code)) + where);
     }
 
-    bool countNode()
-    {
-        return ++nodes <= nodeBound || refuse ("holds more than " + juce::String (nodeBound) + " elements, attributes and texts");
-    }
-
     bool checkName (const char* name)
     {
-        if (! names.insert (name).second)
-            return true;
+        if (names.insert (name).second && (int) names.size() > maximumDistinctNames)
+            refuse ("uses more than " + juce::String (maximumDistinctNames) + " different names");
 
-        if ((int) names.size() > maximumDistinctNames)
-            return refuse ("uses more than " + juce::String (maximumDistinctNames) + " different names");
-
-        return juce::XmlElement::isValidXmlName (juce::CharPointer_UTF8 (name)) || fail (Verdict::malformed, "has a name that is not valid");
+        return ! hasEnded();
     }
 
     //==============================================================================
-    static void XMLCALL startDocumentType (void* userData, const XML_Char*, const XML_Char* systemId, const XML_Char* publicId, int hasInternalSubset)
+    static void XMLCALL startDocumentType (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
     {
-        // An entity could name another file or expand without end, and JUCE's reader of the
-        // settings, which reads them after this check, would follow it.
-        if (hasInternalSubset != 0)
-            of (userData).refuse ("declares entities or other things of its own in its document type");
-
-        of (userData).hasExternalSubset = systemId != nullptr || publicId != nullptr;
-    }
-
-    static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
-    {
-        of (userData).refuse ("declares entities of its own");
-    }
-
-    static void XMLCALL skippedEntity (void* userData, const XML_Char* name, int)
-    {
-        of (userData).refuse ("refers to an entity of its own, \"" + juce::String (juce::CharPointer_UTF8 (name)) + "\"");
+        // A document type could declare entities that name other files or expand without
+        // end, and JUCE's reader of the settings, which reads them after this check, would
+        // follow one from outside.
+        of (userData).refuse ("has a document type, which could declare entities and which no file of ours has");
     }
 
     static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
     {
-        auto& builder = of (userData);
+        auto& reader = of (userData);
 
-        if (! builder.stopped())
-            builder.openElement (name, attributes);
-    }
+        if (reader.hasEnded())
+            return;
 
-    static void XMLCALL endElement (void* userData, const XML_Char*)
-    {
-        auto& builder = of (userData);
-
-        if (! builder.stopped())
-            builder.closeElement();
-    }
-
-    static void XMLCALL characterData (void* userData, const XML_Char* text, int length)
-    {
-        auto& builder = of (userData);
-
-        if (! builder.stopped())
-            builder.text.append (text, (size_t) length);
-    }
-
-    //==============================================================================
-    void openElement (const char* name, const char** attributes)
-    {
-        if ((int) open.size() >= maximumDepth)
+        if (++reader.depth > maximumDepth)
         {
-            refuse ("is nested deeper than " + juce::String (maximumDepth) + " levels");
+            reader.refuse ("is nested deeper than " + juce::String (maximumDepth) + " levels");
             return;
         }
 
-        if (! addPendingText() || ! checkName (name) || ! countNode())
+        if (! reader.checkName (name))
             return;
 
-        if (hasExternalSubset && ! checkStartTagReferences())
-            return;
-
-        OpenElement element { std::make_unique<juce::XmlElement> (juce::String (juce::CharPointer_UTF8 (name))), {} };
         int count = 0;
 
         for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
         {
             if (++count > maximumAttributesPerElement)
             {
-                refuse ("has an element with more than " + juce::String (maximumAttributesPerElement) + " attributes");
+                reader.refuse ("has an element with more than " + juce::String (maximumAttributesPerElement) + " attributes");
                 return;
             }
 
-            if (! checkName (attribute[0]) || ! countNode())
+            if (! reader.checkName (attribute[0]))
                 return;
+        }
+
+        reader.handlerEnded (reader.handler.startElement (name, attributes));
+    }
+
+    static void XMLCALL endElement (void* userData, const XML_Char*)
+    {
+        auto& reader = of (userData);
+
+        if (reader.hasEnded())
+            return;
+
+        --reader.depth;
+        reader.handlerEnded (reader.handler.endElement());
+    }
+
+    static void XMLCALL characterData (void* userData, const XML_Char* text, int length)
+    {
+        auto& reader = of (userData);
+
+        if (! reader.hasEnded())
+            reader.handlerEnded (reader.handler.text (text, (size_t) length));
+    }
+
+    //==============================================================================
+    XML_Parser parser;
+    ElementHandler& handler;
+    bool isFirstPiece = true;
+    bool mendsReferences;
+    ForbiddenReferenceMender mender;
+    std::string mended;
+    int depth = 0;
+    std::unordered_set<std::string> names;
+    Verdict verdict = Verdict::parsed;
+    juce::String problem;
+
+    JUCE_DECLARE_NON_COPYABLE (Parser)
+};
+
+/** Builds JUCE's element tree from the elements as they are read, held to a number of
+    nodes that grows with the size of the text. */
+class TreeBuilder final : public ElementHandler
+{
+public:
+    /** The bound grows with the size of the text, once it is known. */
+    void setTextBytes (juce::int64 textBytes) { nodeBound = juce::jmax (minimumNodeBound, textBytes / minimumBytesPerNode); }
+
+    bool startElement (const char* name, const char* const* attributes) override
+    {
+        if (! addPendingText() || ! countNode())
+            return false;
+
+        OpenElement element { std::make_unique<juce::XmlElement> (juce::String (juce::CharPointer_UTF8 (name))), {} };
+
+        for (auto* const* attribute = attributes; *attribute != nullptr; attribute += 2)
+        {
+            if (! countNode())
+                return false;
 
             element.element->setAttribute (juce::String (juce::CharPointer_UTF8 (attribute[0])), juce::String (juce::CharPointer_UTF8 (attribute[1])));
         }
 
         open.push_back (std::move (element));
-    }
-
-    /** With a document type from outside, which is never read, expat leaves out a
-        reference to an entity it might define from an attribute value without a word; the
-        start tag's own text is looked at instead. */
-    bool checkStartTagReferences()
-    {
-        const auto* tag = input + XML_GetCurrentByteIndex (parser);
-        const auto length = (size_t) XML_GetCurrentByteCount (parser);
-
-        // The tag starts with '<': in UTF-16, one of its two bytes is zero.
-        const size_t step = length >= 2 && (tag[0] == 0 || tag[1] == 0) ? 2 : 1;
-        const size_t first = step == 2 && tag[0] == 0 ? 1 : 0;
-        std::string tagText;
-
-        for (auto i = first; i < length; i += step)
-            tagText += tag[i];
-
-        for (auto ampersand = tagText.find ('&'); ampersand != std::string::npos; ampersand = tagText.find ('&', ampersand + 1))
-        {
-            const auto reference = std::string_view (tagText).substr (ampersand + 1);
-
-            if (reference.rfind ('#', 0) != 0 && reference.rfind ("amp;", 0) != 0 && reference.rfind ("lt;", 0) != 0
-                && reference.rfind ("gt;", 0) != 0 && reference.rfind ("quot;", 0) != 0 && reference.rfind ("apos;", 0) != 0)
-                return refuse ("refers to an entity of its own, which only its document type could define");
-        }
-
         return true;
     }
 
     /** Hands the element its children, in document order, in time linear in their number. */
-    void closeElement()
+    bool endElement() override
     {
         if (! addPendingText())
-            return;
+            return false;
 
         auto& element = open.back();
 
@@ -260,40 +278,68 @@ private:
             root = std::move (finished);
         else
             open.back().children.push_back (std::move (finished));
+
+        return true;
+    }
+
+    bool text (const char* utf8, size_t numBytes) override
+    {
+        pendingText.append (utf8, numBytes);
+        return true;
+    }
+
+    /** The tree, or why the text was refused, once the parser's reading has ended. */
+    Reading finish (Reading reading)
+    {
+        if (reading.verdict == Verdict::stopped && problem.isNotEmpty())
+            return unreadable (Verdict::refused, problem);
+
+        if (reading.verdict == Verdict::parsed)
+            reading.root = std::move (root);
+
+        return reading;
+    }
+
+private:
+    struct OpenElement
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+
+    bool countNode()
+    {
+        if (++nodes <= nodeBound)
+            return true;
+
+        problem = "holds more than " + juce::String (nodeBound) + " elements, attributes and texts";
+        return false;
     }
 
     /** The text read since the last tag; as JUCE's reader does, a text of white space alone
         is left out (expat has already made every line end a "\n"). */
     bool addPendingText()
     {
-        const auto hasContent = text.find_first_not_of (" \t\r\n") != std::string::npos;
+        const auto hasContent = pendingText.find_first_not_of (" \t\r\n") != std::string::npos;
 
         if (hasContent && ! open.empty())
         {
             if (! countNode())
                 return false;
 
-            open.back().children.emplace_back (juce::XmlElement::createTextElement (juce::String::fromUTF8 (text.data(), (int) text.size())));
+            open.back().children.emplace_back (juce::XmlElement::createTextElement (juce::String::fromUTF8 (pendingText.data(), (int) pendingText.size())));
         }
 
-        text.clear();
+        pendingText.clear();
         return true;
     }
 
-    //==============================================================================
-    XML_Parser parser;
-    const char* input = nullptr;
-    bool hasExternalSubset = false;
-    std::vector<OpenElement> open;
-    std::unique_ptr<juce::XmlElement> root;
-    std::string text;
-    std::unordered_set<std::string> names;
     juce::int64 nodeBound = minimumNodeBound;
     juce::int64 nodes = 0;
-    Verdict verdict = Verdict::parsed;
+    std::vector<OpenElement> open;
+    std::unique_ptr<juce::XmlElement> root;
+    std::string pendingText;
     juce::String problem;
-
-    JUCE_DECLARE_NON_COPYABLE (TreeBuilder)
 };
 
 juce::String describeSizeBound (juce::int64 maximumBytes)
@@ -301,78 +347,80 @@ juce::String describeSizeBound (juce::int64 maximumBytes)
     return "is larger than " + juce::String (maximumBytes) + " bytes";
 }
 
-/** Reads a regular file whole; opening without blocking means that a FIFO or a device
-    in the file's place is refused rather than waited on. */
-Reading readRegularFile (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& contents)
+class ScopedDescriptor
 {
-    const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+public:
+    explicit ScopedDescriptor (int fd) : descriptor (fd) {}
+    ~ScopedDescriptor() { ::close (descriptor); }
 
-    if (descriptor < 0)
+    const int descriptor;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedDescriptor)
+};
+
+/** Reads a regular file piece by piece into the parser. Opening without blocking means
+    that a FIFO or a device in the file's place is refused rather than waited on. A tree
+    is told the file's size before its first element. */
+Reading parseRegularFile (const juce::File& file, juce::int64 maximumBytes, ElementHandler& handler, TreeBuilder* tree)
+{
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+
+    if (fd < 0)
         return errno == ENOENT ? Reading() : unreadable (Verdict::malformed, "cannot be opened: " + juce::String (std::strerror (errno)));
+
+    const ScopedDescriptor opened (fd);
 
     struct stat status
     {
     };
-    Reading reading;
 
-    if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
-        reading = unreadable (Verdict::refused, "is not a regular file");
-    else if (status.st_size > maximumBytes)
-        reading = unreadable (Verdict::refused, describeSizeBound (maximumBytes));
-    else
+    if (::fstat (fd, &status) != 0 || ! S_ISREG (status.st_mode))
+        return unreadable (Verdict::refused, "is not a regular file");
+
+    if (status.st_size > maximumBytes)
+        return unreadable (Verdict::refused, describeSizeBound (maximumBytes));
+
+    if (tree != nullptr)
+        tree->setTextBytes (status.st_size);
+
+    Parser parser (nullptr, handler);
+    std::vector<char> piece (size_t { 1 } << 16);
+    juce::int64 total = 0;
+
+    for (;;)
     {
-        // Room for what the file holds now and a byte more: a file that grows while it is
-        // read is followed up to the bound, one beyond it is refused.
-        contents.setSize ((size_t) status.st_size + 1);
-        size_t total = 0;
+        const auto got = ::read (fd, piece.data(), piece.size());
 
-        for (;;)
-        {
-            if (total == contents.getSize())
-            {
-                if ((juce::int64) total > maximumBytes)
-                    break;
+        if (got < 0 && errno == EINTR)
+            continue;
 
-                contents.setSize ((size_t) juce::jmin ((juce::int64) total * 2, maximumBytes) + 1);
-            }
+        if (got < 0)
+            return unreadable (Verdict::malformed, "cannot be read: " + juce::String (std::strerror (errno)));
 
-            const auto got = ::read (descriptor, static_cast<char*> (contents.getData()) + total, contents.getSize() - total);
+        // A file that grows while it is read is followed up to the bound.
+        total += got;
 
-            if (got < 0 && errno == EINTR)
-                continue;
+        if (total > maximumBytes)
+            return unreadable (Verdict::refused, describeSizeBound (maximumBytes));
 
-            if (got < 0)
-            {
-                reading = unreadable (Verdict::malformed, "cannot be read: " + juce::String (std::strerror (errno)));
-                break;
-            }
+        if (total == 0)
+            return {};
 
-            if (got == 0)
-                break;
-
-            total += (size_t) got;
-        }
-
-        if ((juce::int64) total > maximumBytes)
-            reading = unreadable (Verdict::refused, describeSizeBound (maximumBytes));
-
-        contents.setSize (total);
+        if (! parser.parse (piece.data(), (size_t) got, got == 0) || got == 0)
+            return parser.finish();
     }
-
-    ::close (descriptor);
-    return reading;
 }
 } // namespace
 
+Reading streamFile (const juce::File& file, juce::int64 maximumBytes, ElementHandler& handler)
+{
+    return parseRegularFile (file, maximumBytes, handler, nullptr);
+}
+
 Reading readFile (const juce::File& file, juce::int64 maximumBytes)
 {
-    juce::MemoryBlock contents;
-    auto reading = readRegularFile (file, maximumBytes, contents);
-
-    if (reading.isUnreadable() || contents.isEmpty())
-        return reading;
-
-    return TreeBuilder (nullptr).parse (static_cast<const char*> (contents.getData()), contents.getSize());
+    TreeBuilder builder;
+    return builder.finish (parseRegularFile (file, maximumBytes, builder, &builder));
 }
 
 Reading readText (const juce::String& text, juce::int64 maximumBytes)
@@ -385,8 +433,12 @@ Reading readText (const juce::String& text, juce::int64 maximumBytes)
     if ((juce::int64) size > maximumBytes)
         return unreadable (Verdict::refused, describeSizeBound (maximumBytes));
 
+    TreeBuilder builder;
+    builder.setTextBytes ((juce::int64) size);
     // A juce::String is UTF-8 whatever its declaration says.
-    return TreeBuilder ("UTF-8").parse (text.toRawUTF8(), size);
+    Parser parser ("UTF-8", builder);
+    parser.parse (text.toRawUTF8(), size, true);
+    return builder.finish (parser.finish());
 }
 
 int intAttribute (const juce::XmlElement& element, juce::StringRef name, int valueWhenAbsent)

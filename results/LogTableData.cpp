@@ -6,6 +6,12 @@
 #include <numeric>
 #include <unordered_map>
 
+namespace
+{
+/** For the loads that run to the end. */
+const std::atomic<bool> neverStopped { false };
+} // namespace
+
 LogTableData::LogTableData (const juce::File& archiveFileToUse, Loading loading)
     : archiveFile (archiveFileToUse),
       saver (archiveFileToUse,
@@ -23,14 +29,14 @@ LogTableData::LogTableData (const juce::File& archiveFileToUse, Loading loading)
 
     if (loading == Loading::atOnce)
     {
-        takeInArchive (readArchive (archiveFile));
+        takeInArchive (readArchive (archiveFile, neverStopped));
         return;
     }
 
     loaded = false;
     loader = std::thread ([this]
                           {
-                              auto contents = std::make_unique<ArchiveContents> (readArchive (archiveFile));
+                              auto contents = std::make_unique<ArchiveContents> (readArchive (archiveFile, neverStopped));
                               {
                                   const std::lock_guard<std::mutex> guard (loadedLock);
                                   loadedContents = std::move (contents);

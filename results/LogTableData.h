@@ -7,6 +7,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -137,6 +138,28 @@ public:
     juce::String getCsvText() const;
 
     //==============================================================================
+    /** What an archive held, read on any thread. */
+    struct ArchiveContents
+    {
+        bool readable = true;
+        juce::String problem;
+        /** Whether an unreadable archive could be kept aside as it was read, and its copy. */
+        bool keptAside = true;
+        juce::File keptCopy;
+        bool hasHeader = false;
+        juce::String headerState;
+        bool hasRows = false;
+        std::vector<SharedResult> rows;
+        /** The read was asked to stop before the end: what it holds is not the archive. */
+        bool stopped = false;
+    };
+
+    /** Reads the archive as a stream, on any thread, making each row as its element
+        ends, and keeps the file aside when it cannot be read. Looks at the flag as each
+        row ends, and returns at once, stopped, once it is set. */
+    static ArchiveContents readArchive (const juce::File& archive, const std::atomic<bool>& stopRequested);
+
+    //==============================================================================
     /** The results table's header layout, as juce::TableHeaderComponent::toString gives
         it; the table view replaces it and then calls saveArchive(). */
     juce::String headerState;
@@ -154,23 +177,7 @@ private:
         }
     };
 
-    /** What an archive held, read on any thread. */
-    struct ArchiveContents
-    {
-        bool readable = true;
-        juce::String problem;
-        /** Whether an unreadable archive could be kept aside as it was read, and its copy. */
-        bool keptAside = true;
-        juce::File keptCopy;
-        bool hasHeader = false;
-        juce::String headerState;
-        bool hasRows = false;
-        std::vector<SharedResult> rows;
-    };
-
-    /** Reads the archive, and keeps a copy of it aside when it cannot be read. */
-    static ArchiveContents readArchive (const juce::File& archive);
-    static ArchiveContents readArchiveContents (const juce::File& archive);
+    static ArchiveContents readArchiveContents (const juce::File& archive, const std::atomic<bool>& stopRequested);
     void sortByDistinctTexts (juce::String RtlResult::*field, const ResultSortComparator& comparator);
     void takeInArchive (ArchiveContents contents);
     void takeInBackgroundLoad();

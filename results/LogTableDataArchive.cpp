@@ -1,13 +1,19 @@
+#include "core/LeadingNumber.h"
 #include "core/SafeXml.h"
 #include "results/ArchiveTextForms.h"
 #include "results/LogTableData.h"
 #include "results/UnreadableArchive.h"
 #include "results/XmlTextWriter.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <type_traits>
+#include <unordered_set>
 
 namespace
 {
@@ -17,50 +23,17 @@ const juce::Identifier rowsTag ("ROWS");
 const juce::Identifier rowTag ("ROW");
 const juce::Identifier stateAttribute ("state");
 
-/** The first child with that name in any letter case (XmlElement::getChildByName
-    asserts on a case mismatch, which an edited archive may well have). */
-const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::Identifier& name)
-{
-    for (auto* child : parent.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (name.toString()))
-            return child;
+const juce::Identifier knownElementNames[] { rootTag, headerTag, rowsTag, rowTag };
 
-    return nullptr;
+bool hasName (const char* name, const juce::Identifier& wanted)
+{
+    return juce::CharPointer_UTF8 (name).compareIgnoreCase (wanted.getCharPointer()) == 0;
 }
 
-const juce::StringArray knownElementNames { rootTag.toString(), headerTag.toString(), rowsTag.toString(), rowTag.toString() };
-
-/** An element of a name that none of our archives uses, anywhere in the document. */
-bool holdsUnknownElement (const juce::XmlElement& element)
+bool isKnownElementName (const char* name)
 {
-    if (! knownElementNames.contains (element.getTagName(), true))
-        return true;
-
-    for (auto* child : element.getChildIterator())
-        if (! child->isTextElement() && holdsUnknownElement (*child))
-            return true;
-
-    return false;
-}
-
-bool hasElementChildren (const juce::XmlElement* element)
-{
-    if (element != nullptr)
-        for (auto* child : element->getChildIterator())
-            if (! child->isTextElement())
-                return true;
-
-    return false;
-}
-
-/** Another layout or another program's XML, whose content the archive of this program
-    would silently drop at its first save. */
-bool isForeignDocument (const juce::XmlElement& document)
-{
-    if (! document.getTagName().equalsIgnoreCase (rootTag.toString()))
-        return true;
-
-    return ! hasElementChildren (findChildIgnoringCase (document, rowsTag)) && holdsUnknownElement (document);
+    return std::any_of (std::begin (knownElementNames), std::end (knownElementNames), [name] (const juce::Identifier& known)
+                        { return hasName (name, known); });
 }
 
 /** One field of the record as an attribute of its archive row: the attribute's name (the
@@ -71,6 +44,9 @@ struct RowField
     juce::Identifier name;
     Value RtlResult::*member;
     Value valueWhenAbsent {};
+    /** For a text that many rows repeat (a device's, its type's or a channel's name):
+        rows read from the archive share one string for equal texts. */
+    bool isRepeated = false;
 };
 
 template <typename Value>
@@ -79,11 +55,16 @@ RowField<Value> field (const char* name, Value RtlResult::*member, Value valueWh
     return { juce::Identifier (name), member, valueWhenAbsent };
 }
 
+RowField<juce::String> repeatedText (const char* name, juce::String RtlResult::*member)
+{
+    return { juce::Identifier (name), member, {}, true };
+}
+
 /** Every attribute of a row, in the order the archive writes them. Reading takes the
     defaults of older archives, which are not all those of a new record. */
 const auto rowFields = std::make_tuple (field ("dateTime", &RtlResult::dateTime),
-                                        field ("deviceTypeName", &RtlResult::deviceTypeName),
-                                        field ("deviceName", &RtlResult::deviceName),
+                                        repeatedText ("deviceTypeName", &RtlResult::deviceTypeName),
+                                        repeatedText ("deviceName", &RtlResult::deviceName),
                                         field ("measurementType", &RtlResult::measurementType),
                                         field ("sampleRateHz", &RtlResult::sampleRateHz),
                                         field ("bufferSizeSamples", &RtlResult::bufferSizeSamples),
@@ -107,7 +88,7 @@ const auto rowFields = std::make_tuple (field ("dateTime", &RtlResult::dateTime)
                                         field ("deviceError", &RtlResult::deviceError),
                                         field ("numInputs", &RtlResult::numInputs),
                                         field ("numOutputs", &RtlResult::numOutputs),
-                                        field ("activeInput", &RtlResult::activeInput),
+                                        repeatedText ("activeInput", &RtlResult::activeInput),
                                         field ("bitDepth", &RtlResult::bitDepth),
                                         field ("xRunOccurred", &RtlResult::xRunOccurred),
                                         field ("suspectResult", &RtlResult::suspectResult),
@@ -138,88 +119,241 @@ void writeField (XmlTextWriter& xml, const RowField<Value>& field, const RtlResu
         xml.addAttribute (field.name, value);
 }
 
-/** An unreadable or absent time is the time 0, which is also a record's default. */
-void readField (const juce::XmlElement& row, const RowField<juce::Time>& field, RtlResult& result)
+/** Equal texts read from one archive share one string. */
+class TextPool
 {
-    result.*field.member = ArchiveTextForms::timeFromIso8601 (row.getStringAttribute (field.name));
+public:
+    juce::String get (const char* utf8) { return *texts.emplace (juce::CharPointer_UTF8 (utf8)).first; }
+
+private:
+    std::unordered_set<juce::String> texts;
+};
+
+/** An unreadable time is the time 0, which is also a record's default. */
+void readValue (const char* text, const RowField<juce::Time>&, juce::Time& value, TextPool&)
+{
+    value = ArchiveTextForms::timeFromIso8601 (juce::CharPointer_UTF8 (text));
 }
 
-void readField (const juce::XmlElement& row, const RowField<juce::String>& field, RtlResult& result)
+void readValue (const char* text, const RowField<juce::String>& field, juce::String& value, TextPool& pool)
 {
-    result.*field.member = row.getStringAttribute (field.name, field.valueWhenAbsent);
+    value = field.isRepeated ? pool.get (text) : juce::String (juce::CharPointer_UTF8 (text));
 }
 
-void readField (const juce::XmlElement& row, const RowField<int>& field, RtlResult& result)
+void readValue (const char* text, const RowField<int>&, int& value, TextPool&)
 {
-    result.*field.member = SafeXml::intAttribute (row, field.name, field.valueWhenAbsent);
+    value = readLeadingInt (juce::CharPointer_UTF8 (text));
 }
 
-void readField (const juce::XmlElement& row, const RowField<double>& field, RtlResult& result)
+/** As juce::XmlElement::getDoubleAttribute reads it: 0 for a text that is not a number. */
+void readValue (const char* text, const RowField<double>&, double& value, TextPool&)
 {
-    result.*field.member = row.getDoubleAttribute (field.name, field.valueWhenAbsent);
+    value = juce::CharacterFunctions::getDoubleValue (juce::CharPointer_UTF8 (text));
 }
 
 /** Narrowed to float; a finite number beyond float's range is held to it, since
     narrowing it would be undefined, while infinities and NaN stay what they are. */
-void readField (const juce::XmlElement& row, const RowField<float>& field, RtlResult& result)
+void readValue (const char* text, const RowField<float>&, float& value, TextPool&)
 {
-    const auto value = row.getDoubleAttribute (field.name, (double) field.valueWhenAbsent);
+    const auto number = juce::CharacterFunctions::getDoubleValue (juce::CharPointer_UTF8 (text));
     constexpr auto largest = (double) std::numeric_limits<float>::max();
-    result.*field.member = std::isfinite (value) ? (float) juce::jlimit (-largest, largest, value) : (float) value;
+    value = std::isfinite (number) ? (float) juce::jlimit (-largest, largest, number) : (float) number;
 }
 
-/** Only an exact 1 counts as true: "true", "2" and an absent flag are false. */
-void readField (const juce::XmlElement& row, const RowField<bool>& field, RtlResult& result)
+/** Only an exact 1 counts as true: "true" and "2" are false. */
+void readValue (const char* text, const RowField<bool>&, bool& value, TextPool&)
 {
-    result.*field.member = SafeXml::intAttribute (row, field.name, field.valueWhenAbsent ? 1 : 0) == 1;
+    value = readLeadingInt (juce::CharPointer_UTF8 (text)) == 1;
 }
 
-/** A result read from an archive row; absent attributes take the archive's defaults. */
-std::unique_ptr<RtlResult> createResultFromXml (const juce::XmlElement& row)
+/** Reads one attribute of a row into its field of the record. */
+struct FieldReader
 {
-    auto result = std::make_unique<RtlResult>();
-    forEachRowField ([&row, &result] (const auto& field)
-                     { readField (row, field, *result); });
+    const char* name;
+    std::function<void (const char* text, RtlResult& result, TextPool& pool)> read;
+};
+
+constexpr size_t numRowFields = std::tuple_size_v<decltype (rowFields)>;
+
+std::array<FieldReader, numRowFields> makeFieldReaders()
+{
+    std::array<FieldReader, numRowFields> readers;
+    size_t index = 0;
+    forEachRowField ([&readers, &index] (const auto& field)
+                     { readers[index++] = { field.name.getCharPointer().getAddress(), [&field] (const char* text, RtlResult& result, TextPool& pool)
+                                            { readValue (text, field, result.*field.member, pool); } }; });
+    return readers;
+}
+
+const auto fieldReaders = makeFieldReaders();
+
+/** A record whose every field holds what an absent attribute gives, which is not always
+    the default of a new record. */
+RtlResult makeRecordOfAbsentAttributes()
+{
+    RtlResult result;
+    forEachRowField ([&result] (const auto& field)
+                     { result.*field.member = field.valueWhenAbsent; });
     return result;
 }
+
+const auto recordOfAbsentAttributes = makeRecordOfAbsentAttributes();
+
+/** Reads the archive's elements as they come: the first header's layout and, from the
+    first "ROWS", one record per child element, read from its start tag and added to the
+    rows as the element ends; the names of elements compared in any letter case, those of
+    attributes exactly. */
+class ArchiveReader final : public SafeXml::ElementHandler
+{
+public:
+    explicit ArchiveReader (const std::atomic<bool>& stopRequestedToUse) : stopRequested (stopRequestedToUse) {}
+
+    bool startElement (const char* name, const char* const* attributes) override
+    {
+        ++depth;
+
+        if (depth == 1 && ! hasName (name, rootTag))
+        {
+            isForeign = true;
+            return false;
+        }
+
+        holdsUnknownElement = holdsUnknownElement || ! isKnownElementName (name);
+
+        if (depth == 2 && ! hasHeader && hasName (name, headerTag))
+        {
+            hasHeader = true;
+            headerState = findAttribute (attributes, stateAttribute);
+        }
+        else if (depth == 2 && ! hasRows && hasName (name, rowsTag))
+        {
+            hasRows = true;
+            inRows = true;
+        }
+        else if (depth == 3 && inRows)
+        {
+            row = readRow (attributes);
+        }
+
+        return true;
+    }
+
+    bool endElement() override
+    {
+        if (depth == 3 && inRows)
+        {
+            rows.push_back (std::make_shared<const RtlResult> (std::move (row)));
+
+            if (stopRequested.load())
+            {
+                isStopped = true;
+                return false;
+            }
+        }
+        else if (depth == 2)
+        {
+            inRows = false;
+        }
+
+        --depth;
+        return true;
+    }
+
+    bool text (const char*, size_t) override { return true; }
+
+    /** Another layout or another program's XML, whose content the archive of this
+        program would silently drop at its first save. */
+    bool isForeignDocument() const noexcept { return isForeign || (rows.empty() && holdsUnknownElement); }
+
+    bool isStopped = false;
+    bool hasHeader = false;
+    juce::String headerState;
+    bool hasRows = false;
+    std::vector<SharedResult> rows;
+
+private:
+    static juce::String findAttribute (const char* const* attributes, const juce::Identifier& name)
+    {
+        for (auto* const* attribute = attributes; *attribute != nullptr; attribute += 2)
+            if (name == juce::StringRef (juce::CharPointer_UTF8 (attribute[0])))
+                return juce::CharPointer_UTF8 (attribute[1]);
+
+        return {};
+    }
+
+    /** The fields come in the table's order, so the next one is looked at first. */
+    RtlResult readRow (const char* const* attributes)
+    {
+        auto result = recordOfAbsentAttributes;
+        size_t next = 0;
+
+        for (auto* const* attribute = attributes; *attribute != nullptr; attribute += 2)
+        {
+            for (size_t tried = 0; tried < numRowFields; ++tried, next = (next + 1) % numRowFields)
+            {
+                if (std::strcmp (fieldReaders[next].name, attribute[0]) == 0)
+                {
+                    fieldReaders[next].read (attribute[1], result, pool);
+                    next = (next + 1) % numRowFields;
+                    break;
+                }
+            }
+        }
+
+        return result;
+    }
+
+    const std::atomic<bool>& stopRequested;
+    int depth = 0;
+    bool isForeign = false;
+    bool holdsUnknownElement = false;
+    bool inRows = false;
+    RtlResult row;
+    TextPool pool;
+};
 } // namespace
 
-LogTableData::ArchiveContents LogTableData::readArchive (const juce::File& archive)
+LogTableData::ArchiveContents LogTableData::readArchive (const juce::File& archive, const std::atomic<bool>& stopRequested)
 {
-    auto contents = readArchiveContents (archive);
+    auto contents = readArchiveContents (archive, stopRequested);
 
-    // Whatever the file holds is all the history there is: a copy of it is kept at once.
+    // Whatever the file holds is all the history there is: it is kept aside at once.
     if (! contents.readable)
         contents.keptAside = keepUnreadableArchiveAside (archive, juce::Time::getCurrentTime(), contents.problem, &contents.keptCopy);
 
     return contents;
 }
 
-LogTableData::ArchiveContents LogTableData::readArchiveContents (const juce::File& archive)
+LogTableData::ArchiveContents LogTableData::readArchiveContents (const juce::File& archive, const std::atomic<bool>& stopRequested)
 {
     ArchiveContents contents;
-    const auto reading = SafeXml::readFile (archive, SafeXml::anySize);
+    ArchiveReader reader (stopRequested);
+    const auto reading = SafeXml::streamFile (archive, SafeXml::anySize, reader);
 
-    if (reading.root == nullptr)
+    if (reader.isStopped)
     {
-        contents.readable = ! reading.isUnreadable();
-        contents.problem = reading.problem;
+        contents.stopped = true;
         return contents;
     }
 
-    const auto& document = *reading.root;
-
-    if (isForeignDocument (document))
+    if (reader.isForeignDocument() && ! reading.isUnreadable())
     {
         contents.readable = false;
         contents.problem = "is no archive of this program";
         return contents;
     }
 
-    if (auto* header = findChildIgnoringCase (document, headerTag))
+    if (reading.verdict != SafeXml::Verdict::parsed)
+    {
+        contents.readable = ! reading.isUnreadable();
+        contents.problem = reading.problem;
+        return contents;
+    }
+
+    if (reader.hasHeader)
     {
         contents.hasHeader = true;
-        contents.headerState = header->getStringAttribute (stateAttribute);
+        contents.headerState = reader.headerState;
 
         // The layout is read as XML once more by the table; one that could hang that
         // reader is dropped, and the file that held it kept.
@@ -231,15 +365,8 @@ LogTableData::ArchiveContents LogTableData::readArchiveContents (const juce::Fil
         }
     }
 
-    if (auto* rowsElement = findChildIgnoringCase (document, rowsTag))
-    {
-        contents.hasRows = true;
-
-        for (auto* row : rowsElement->getChildIterator())
-            if (! row->isTextElement())
-                contents.rows.push_back (createResultFromXml (*row));
-    }
-
+    contents.hasRows = reader.hasRows;
+    contents.rows = std::move (reader.rows);
     return contents;
 }
 

@@ -1,5 +1,14 @@
 #include "results/UnreadableArchive.h"
 
+#include "core/FileReplacement.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 juce::File chooseNameForKeptCopy (const juce::File& archive, juce::Time whenKept)
 {
     const auto base = archive.getFileNameWithoutExtension() + " - unreadable, kept "
@@ -8,7 +17,7 @@ juce::File chooseNameForKeptCopy (const juce::File& archive, juce::Time whenKept
 
     auto copy = archive.getSiblingFile (base + extension);
 
-    for (int number = 2; copy.exists(); ++number)
+    for (int number = 2; copy.exists() || copy.isSymbolicLink(); ++number)
         copy = archive.getSiblingFile (base + " (" + juce::String (number) + ")" + extension);
 
     return copy;
@@ -16,53 +25,104 @@ juce::File chooseNameForKeptCopy (const juce::File& archive, juce::Time whenKept
 
 namespace
 {
-/** Copies a file whole into a new file; a partial copy is removed. */
-bool copyWhole (const juce::File& source, const juce::File& target)
-{
-    juce::FileInputStream in (source);
+const char* path (const juce::File& file) { return file.getFullPathName().toRawUTF8(); }
 
-    if (! in.openedOk())
+/** Copies a regular file whole into a new file of the given mode; a partial copy is removed. */
+bool copyWhole (const juce::File& source, const juce::File& target, mode_t mode)
+{
+    const int in = ::open (path (source), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+
+    if (in < 0)
         return false;
 
+    const int out = ::open (path (target), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
+    bool copied = out >= 0 && ::fchmod (out, mode & 07777) == 0;
+    char buffer[1 << 16];
+
+    while (copied)
     {
-        juce::FileOutputStream out (target);
+        const auto got = ::read (in, buffer, sizeof (buffer));
 
-        if (! out.openedOk())
-            return false;
+        if (got < 0 && errno == EINTR)
+            continue;
 
-        const auto written = out.writeFromInputStream (in, -1);
-        out.flush();
+        if (got <= 0)
+        {
+            copied = got == 0 && ::fsync (out) == 0;
+            break;
+        }
 
-        if (written == in.getTotalLength() && out.getStatus().wasOk())
-            return true;
+        for (ssize_t done = 0; copied && done < got;)
+        {
+            const auto written = ::write (out, buffer + done, (size_t) (got - done));
+            copied = written > 0 || (written < 0 && errno == EINTR);
+            done += juce::jmax ((ssize_t) 0, written);
+        }
     }
 
-    target.deleteFile();
-    return false;
+    ::close (in);
+
+    if (out >= 0 && ::close (out) != 0)
+        copied = false;
+
+    if (! copied && out >= 0)
+        ::unlink (path (target));
+
+    return copied;
+}
+
+/** The archive under the kept name: the same file where the folder takes a second name
+    for it, moved where it takes a rename only, a copy elsewhere (another file system). */
+bool keep (const juce::File& original, const juce::File& kept, mode_t mode)
+{
+    return ::link (path (original), path (kept)) == 0 || ::rename (path (original), path (kept)) == 0
+           || copyWhole (original, kept, mode);
+}
+
+void logKept (const juce::String& problem, const juce::String& outcome)
+{
+    juce::Logger::writeToLog ("Results archive could not be read" + (problem.isEmpty() ? juce::String() : " (" + problem + ")") + outcome);
 }
 } // namespace
 
 bool keepUnreadableArchiveAside (const juce::File& archive, juce::Time whenKept, const juce::String& problem, juce::File* keptAs)
 {
-    if (! archive.existsAsFile() || archive.getSize() == 0)
-        return true;
+    const auto original = FileReplacement::followSymbolicLinks (archive);
 
-    const auto copy = chooseNameForKeptCopy (archive, whenKept);
-
-    if (copyWhole (archive, copy))
+    struct stat status
     {
-        juce::Logger::writeToLog ("Results archive could not be read"
-                                  + (problem.isEmpty() ? juce::String() : " (" + problem + ")")
-                                  + "; kept it as \""
-                                  + copy.getFullPathName() + "\" before writing a new one");
+    };
 
-        if (keptAs != nullptr)
-            *keptAs = copy;
+    if (::stat (path (original), &status) != 0)
+    {
+        if (errno == ENOENT)
+            return true;
 
-        return true;
+        logKept (problem, ", nor looked at: " + juce::String (std::strerror (errno)) + "; it is left unchanged");
+        return false;
     }
 
-    juce::Logger::writeToLog ("Results archive could not be read, nor copied to \""
-                              + copy.getFullPathName() + "\"; it is left unchanged");
-    return false;
+    if (! S_ISREG (status.st_mode))
+    {
+        logKept (problem, "; it is not a regular file and is left as it is, and no save replaces it");
+        return false;
+    }
+
+    if (status.st_size == 0)
+        return true;
+
+    const auto kept = chooseNameForKeptCopy (archive, whenKept);
+
+    if (! keep (original, kept, status.st_mode))
+    {
+        logKept (problem, ", nor copied to \"" + kept.getFullPathName() + "\"; it is left unchanged");
+        return false;
+    }
+
+    logKept (problem, "; kept it as \"" + kept.getFullPathName() + "\" before writing a new one");
+
+    if (keptAs != nullptr)
+        *keptAs = kept;
+
+    return true;
 }

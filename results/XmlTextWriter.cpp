@@ -1,5 +1,6 @@
 #include "results/XmlTextWriter.h"
 
+#include "core/XmlCharacters.h"
 #include "results/ArchiveTextForms.h"
 
 namespace
@@ -174,7 +175,8 @@ void XmlTextWriter::appendEscapedCharacter (juce::juce_wchar c)
             text.append ("&lt;");
             break;
         default:
-            text.append ("&#").append (std::to_string ((int) c)).push_back (';');
+            // A character that XML forbids would make the whole file unreadable.
+            text.append ("&#").append (std::to_string ((int) (XmlCharacters::isAllowed ((juce::uint32) c) ? c : XmlCharacters::replacement))).push_back (';');
             break;
     }
 }

@@ -9,7 +9,9 @@
     juce::XmlElement::writeTo with a default TextFormat writes for the same tree: the
     declaration and an empty line, two spaces of indentation per level, CR LF line ends,
     attributes wrapped once a line's attributes pass 60 characters, childless elements
-    closed within their start tag, and JUCE's escaping of attribute values.
+    closed within their start tag, and JUCE's escaping of attribute values. One difference:
+    a character that XML forbids (see XmlCharacters), which JUCE writes as a reference that
+    no reader accepts, is written as U+FFFD.
 
     It needs no tree, which makes rewriting a large archive several times faster.
 */

@@ -91,8 +91,21 @@ LogTab::~LogTab()
 
 void LogTab::tellOfUnreadableArchive()
 {
+    const auto& problem = tableData.getUnreadableArchiveProblem();
+
     if (const auto& kept = tableData.getUnreadableArchiveCopy(); kept != juce::File())
-        showKeptAsideNotice ("The results archive", tableData.getUnreadableArchiveProblem(), kept, "The table shows what could be read of it, which may be nothing; the whole file is still in the kept copy.");
+    {
+        showKeptAsideNotice ("The results archive", problem, kept, "The table shows what could be read of it, which may be nothing; the whole file is still in the kept copy.");
+    }
+    else if (problem.isNotEmpty())
+    {
+        // Not kept aside, so no save may replace it: its failed saves are told here, once.
+        archiveProblemShown = true;
+        tellProblem ("The results archive could not be read",
+                     "The results archive\n" + tableData.getArchiveFile().getFullPathName() + "\ncould not be read (" + problem
+                         + ") nor kept aside, so it is left as it is and no save replaces it.\n\n"
+                           "The results stay in the table while the program runs.");
+    }
 }
 
 void LogTab::resized()

@@ -484,6 +484,30 @@ TEST_F (Archive, NothingToKeepWhenTheArchiveIsGoneOrEmpty)
 
 TEST_F (Archive, AnArchiveThatCannotBeKeptAsideIsNotReplaced)
 {
+    // Nothing but a regular file is ever kept aside or replaced.
+    ASSERT_EQ (::mkfifo (folder.archive().getFullPathName().toRawUTF8(), 0600), 0);
+
+    const LogCapture log;
+    LogTableData data (folder.archive());
+    data.addResult (RtlResult());
+    data.finishSaving();
+
+    struct stat status
+    {
+    };
+    ASSERT_EQ (::stat (folder.archive().getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_TRUE (S_ISFIFO (status.st_mode));
+    EXPECT_TRUE (keptCopies().isEmpty());
+    EXPECT_EQ (data.getUnreadableArchiveCopy(), juce::File());
+    // Why it was not kept at load and again at the save, then that the save did not happen.
+    ASSERT_EQ (log.getLines().size(), 3);
+    EXPECT_TRUE (log.getLines()[0].contains ("no save replaces it"));
+    EXPECT_TRUE (log.getLines()[1].contains ("no save replaces it"));
+    EXPECT_TRUE (log.getLines()[2].startsWith ("Results archive could not be saved"));
+}
+
+TEST_F (Archive, AnArchiveThatTheProgramMayNotReadIsKeptAsideAsItIs)
+{
     if (::geteuid() == 0)
     {
         EXPECT_TRUE (runThisTestAsNobody());
@@ -498,15 +522,18 @@ TEST_F (Archive, AnArchiveThatCannotBeKeptAsideIsNotReplaced)
     data.addResult (RtlResult());
     data.finishSaving();
 
-    ASSERT_EQ (::chmod (folder.archive().getFullPathName().toRawUTF8(), 0644), 0);
-    EXPECT_EQ (folder.archive().loadFileAsString(), "history");
-    EXPECT_TRUE (keptCopies().isEmpty());
-    EXPECT_EQ (data.getUnreadableArchiveCopy(), juce::File());
-    // Why the copy failed at load and again at the save, then that the save did not happen.
-    ASSERT_EQ (log.getLines().size(), 3);
-    EXPECT_TRUE (log.getLines()[0].contains ("nor copied"));
-    EXPECT_TRUE (log.getLines()[1].contains ("nor copied"));
-    EXPECT_TRUE (log.getLines()[2].startsWith ("Results archive could not be saved"));
+    const auto kept = data.getUnreadableArchiveCopy();
+    ASSERT_TRUE (kept.existsAsFile());
+    EXPECT_EQ (keptCopies().size(), 1);
+    ASSERT_EQ (log.getLines().size(), 1);
+    EXPECT_TRUE (log.getLines()[0].contains ("Permission denied")) << log.getLines()[0];
+    EXPECT_TRUE (log.getLines()[0].contains ("kept it as")) << log.getLines()[0];
+
+    // Both keep the mode of the original, which the user chose.
+    ASSERT_EQ (::chmod (kept.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::chmod (folder.archive().getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (kept.loadFileAsString(), "history");
+    EXPECT_EQ (LogTableData (folder.archive()).getNumRows(), 1);
 }
 
 TEST_F (Archive, ForeignAndRefusedDocumentsGiveAnEmptyLogAndAreKeptAside)

@@ -12,6 +12,18 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+/** Makes a node of the null device at the path, for a test of what the program does with
+    a device in a file's place; never a link to the system's own device, which a faulty
+    save would replace. Only the superuser may make one: false for anyone else. */
+inline bool makeNullDeviceNode (const juce::File& path)
+{
+    return ::geteuid() == 0 && ::mknod (path.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0;
+}
+
 /** Sets the process's local time zone for the life of the object (POSIX TZ rules, so no
     time zone database is needed). */
 class ScopedTimeZone final

@@ -35,6 +35,8 @@ const char* describe (Verdict verdict)
             return "malformed";
         case Verdict::refused:
             return "refused";
+        case Verdict::stopped:
+            return "stopped";
     }
 
     return "?";
@@ -52,7 +54,7 @@ TEST (SafeXml, JudgesEachTextBeforeUsingAnyOfIt)
         { "an entity declaration", "<!DOCTYPE a [<!ENTITY e \"x&e;\">]><a v=\"&e;\"/>", Verdict::refused },
         { "a parameter entity", "<!DOCTYPE a [<!ENTITY % p SYSTEM \"/etc/hostname\"> %p;]><a/>", Verdict::refused },
         { "an internal subset without entities", "<!DOCTYPE a [<!ELEMENT a ANY>]><a/>", Verdict::refused },
-        { "an external document type, never opened", "<!DOCTYPE a SYSTEM \"/dev/zero\"><a/>", Verdict::parsed },
+        { "an external document type, never opened", "<!DOCTYPE a SYSTEM \"/dev/zero\"><a/>", Verdict::refused },
         { "a reference to an undeclared entity", "<!DOCTYPE a SYSTEM \"/dev/zero\"><a v=\"&z;\"/>", Verdict::refused },
         { "an undeclared entity in text", "<a>&passwd;</a>", Verdict::refused },
         { "128 attributes", "<a " + []
@@ -130,6 +132,71 @@ TEST (SafeXml, LeadingZerosOfACharacterReferenceChangeNothing)
     ASSERT_NE (reading.root, nullptr) << reading.problem;
     EXPECT_EQ (reading.root->getStringAttribute ("v"), "AB");
     EXPECT_EQ (reading.root->getAllSubText(), "C");
+}
+
+// No file of ours, and nothing JUCE writes, has a document type: each one is refused, so
+// that nothing it names is ever opened and no entity it might declare is ever used.
+TEST (SafeXml, RefusesEveryDocumentType)
+{
+    const char* documents[] = {
+        "<!DOCTYPE a><a/>",
+        "<!DOCTYPE a SYSTEM \"/dev/zero\"><a/>",
+        "<!DOCTYPE a PUBLIC \"-//x//y\" \"http://example.invalid/x.dtd\"><a/>",
+        // Read by JUCE after this check, the settings would load the external document
+        // type to look for the entity.
+        "<!DOCTYPE a SYSTEM \"x\"><a>&z;</a>",
+        "<!DOCTYPE a SYSTEM \"x\"><a v=\"&z;\"/>",
+    };
+
+    for (const auto* document : documents)
+    {
+        const auto reading = SafeXml::readText (document, 1024);
+        EXPECT_EQ (reading.verdict, Verdict::refused) << document;
+        EXPECT_TRUE (reading.problem.contains ("document type")) << document << ": " << reading.problem;
+    }
+}
+
+// The same document in UTF-8 and in UTF-16 gets the same verdict.
+TEST (SafeXml, JudgesUtf16AsUtf8)
+{
+    ScratchFolder folder;
+    const char* documents[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a v=\"\xc4\xa6\"/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?><!DOCTYPE a SYSTEM \"x\"><a v=\"\xc4\xa6\"/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a v=\"\xc4\xa6&z;\"/>",
+    };
+
+    for (const auto* document : documents)
+    {
+        juce::MemoryOutputStream utf16;
+        utf16.writeShort ((short) 0xfeff);
+
+        for (auto c : juce::String::fromUTF8 (document))
+            utf16.writeShort ((short) c);
+
+        folder.file ("utf16.xml").replaceWithData (utf16.getData(), utf16.getDataSize());
+        folder.file ("utf8.xml").replaceWithText (juce::String::fromUTF8 (document).replace ("UTF-16", "UTF-8"));
+
+        const auto fromUtf16 = SafeXml::readFile (folder.file ("utf16.xml"), 1000);
+        const auto fromUtf8 = SafeXml::readFile (folder.file ("utf8.xml"), 1000);
+        EXPECT_STREQ (describe (fromUtf16.verdict), describe (fromUtf8.verdict)) << document << ": " << fromUtf16.problem << " | " << fromUtf8.problem;
+
+        if (fromUtf16.root != nullptr && fromUtf8.root != nullptr)
+        {
+            EXPECT_EQ (fromUtf16.root->getStringAttribute ("v"), fromUtf8.root->getStringAttribute ("v"));
+        }
+    }
+}
+
+// References to characters that XML forbids, as earlier versions of the program wrote
+// them for control characters in notes, read as U+FFFD.
+TEST (SafeXml, ReadsReferencesToForbiddenCharactersAsReplacementCharacters)
+{
+    const auto reading = SafeXml::readText ("<a v=\"&#12;x&#1;&#7;&#65535;&#xFFFE;&#xD800;\">&#27;</a>", 1024);
+    ASSERT_EQ (reading.verdict, Verdict::parsed) << reading.problem;
+    const auto replacement = juce::String::charToString (0xfffd);
+    EXPECT_EQ (reading.root->getStringAttribute ("v"), replacement + "x" + juce::String::repeatedString (replacement, 5));
+    EXPECT_EQ (reading.root->getAllSubText(), replacement);
 }
 
 TEST (SafeXml, ReadsOnlyRegularFilesWithinTheBound)

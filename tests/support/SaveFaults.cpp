@@ -193,7 +193,7 @@ juce::StringArray SaveFault::expectedReasons() const
         case Kind::fullFileSystem:
             return { "No space left on device", "File too large" };
         case Kind::archiveIsDirectory:
-            return { "Is a directory" };
+            return { "Is a directory", "not a regular file" };
     }
 
     return {};

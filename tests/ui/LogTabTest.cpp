@@ -397,6 +397,35 @@ TEST_F (LogTabTest, AnArchiveKeptAsideIsToldOnceAtStartNamingTheCopy)
     EXPECT_TRUE (AlertWindows::findOpen().empty());
 }
 
+TEST_F (LogTabTest, AnArchiveThatIsNoRegularFileIsToldOnceAndLeftAsItIs)
+{
+    const auto fifo = TestEnvironment::getHome().getChildFile ("fifo.xml");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    LogTableData fifoModel (fifo);
+    LogTab tab (fifoModel, nullptr);
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the box telling of the archive", []
+                                             { return ! AlertWindows::findOpen().empty(); }));
+
+    // Its saves fail, and are not told once more.
+    tab.addResult (TestRecord (1000).device ("loop").validMeasurement());
+    ASSERT_TRUE (fifoModel.finishSaving());
+    ASSERT_TRUE (TestEnvironment::runPostedMessages());
+
+    const auto boxes = AlertWindows::findOpen();
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_EQ (boxes[0].title, "The results archive could not be read");
+    EXPECT_TRUE (boxes[0].message.contains (fifo.getFullPathName())) << boxes[0].message;
+    EXPECT_TRUE (boxes[0].message.contains ("not a regular file")) << boxes[0].message;
+    EXPECT_EQ (tab.tableData.getNumRows(), 1);
+
+    struct stat status
+    {
+    };
+    ASSERT_EQ (::stat (fifo.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_TRUE (S_ISFIFO (status.st_mode));
+}
+
 TEST_F (LogTabTest, AnOversizedMeasurementsLogBehindALinkIsCutThroughTheLinkKeepingItsPermissions)
 {
     constexpr juce::int64 limit = 10485760;

@@ -300,12 +300,13 @@ const juce::String measurementsLogTitle { "Results could not be added to the mea
 const juce::String measurementsLogLine { "Measurements log could not be written" };
 
 /** What stands in the measurements log's place: a folder, a link to a file that a
-    read-only folder cannot take, or a link to a disk that is always full. */
+    read-only folder cannot take, or a link to a device (the disk that is always full),
+    which the program never writes into. */
 enum class LogFault
 {
     directory,
     readOnlyFolder,
-    fullDisk
+    device
 };
 
 struct LogFaultCase
@@ -342,7 +343,7 @@ TEST_P (MeasurementsLogFault, IsToldOncePerRunLoggedEachTimeAndTriedAgainWhileTh
             ASSERT_EQ (::symlink (readOnly.archive().getSiblingFile ("log.txt").getFullPathName().toRawUTF8(), logFile.getFullPathName().toRawUTF8()), 0);
             readOnly.apply();
             break;
-        case LogFault::fullDisk:
+        case LogFault::device:
             ASSERT_EQ (::symlink ("/dev/full", logFile.getFullPathName().toRawUTF8()), 0);
             break;
     }
@@ -390,6 +391,6 @@ INSTANTIATE_TEST_SUITE_P (Causes,
                           MeasurementsLogFault,
                           testing::Values (LogFaultCase { "Directory", LogFault::directory, "Is a directory" },
                                            LogFaultCase { "ReadOnlyFolder", LogFault::readOnlyFolder, nullptr },
-                                           LogFaultCase { "FullDisk", LogFault::fullDisk, "No space left on device" }),
+                                           LogFaultCase { "Device", LogFault::device, "not a regular file" }),
                           [] (const auto& causeInfo)
                           { return std::string (causeInfo.param.name); });
