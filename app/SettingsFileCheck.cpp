@@ -1,7 +1,7 @@
 #include "app/SettingsFileCheck.h"
 
+#include "core/KeptAsideName.h"
 #include "core/SafeXml.h"
-#include "results/UnreadableArchive.h"
 #include "ui/KeptAsideNotice.h"
 
 namespace SettingsFileCheck

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DeferredCall.h"
+#include "core/SafeXml.h"
 #include "engine/RtlResult.h"
 #include "results/ArchiveSaver.h"
 #include "results/ResultColumn.h"
@@ -84,8 +85,10 @@ public:
     bool isSortedForwards() const noexcept { return sortForwards; }
 
     //==============================================================================
-    /** Far above any table layout of ours, which takes about 2 KB. */
-    static constexpr juce::int64 maximumHeaderStateBytes = juce::int64 { 64 } * 1024;
+    /** Reads a stored header layout with the safe reader's bounds, the largest far above
+        any layout of ours (about 2 KB): the one judgement of a stored layout, which the
+        archive's reader and the table both use. */
+    static SafeXml::Reading readHeaderLayout (const juce::String& layoutText);
 
     /** Has the whole archive rewritten from the header layout and the rows. The message
         loop hands one snapshot of them to the saving thread for all the saves asked for

@@ -313,6 +313,12 @@ private:
 };
 } // namespace
 
+SafeXml::Reading LogTableData::readHeaderLayout (const juce::String& layoutText)
+{
+    constexpr juce::int64 maximumLayoutBytes = juce::int64 { 64 } * 1024;
+    return SafeXml::readText (layoutText, maximumLayoutBytes);
+}
+
 LogTableData::ArchiveContents LogTableData::readArchive (const juce::File& archive, const std::atomic<bool>& stopRequested)
 {
     auto contents = readArchiveContents (archive, stopRequested);
@@ -357,7 +363,7 @@ LogTableData::ArchiveContents LogTableData::readArchiveContents (const juce::Fil
 
         // The layout is read as XML once more by the table; one that could hang that
         // reader is dropped, and the file that held it kept.
-        if (const auto layout = SafeXml::readText (contents.headerState, maximumHeaderStateBytes); layout.verdict == SafeXml::Verdict::refused)
+        if (const auto layout = readHeaderLayout (contents.headerState); layout.verdict == SafeXml::Verdict::refused)
         {
             contents.headerState.clear();
             contents.readable = false;

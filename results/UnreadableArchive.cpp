@@ -1,6 +1,7 @@
 #include "results/UnreadableArchive.h"
 
 #include "core/FileReplacement.h"
+#include "core/KeptAsideName.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,20 +9,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-juce::File chooseNameForKeptCopy (const juce::File& archive, juce::Time whenKept)
-{
-    const auto base = archive.getFileNameWithoutExtension() + " - unreadable, kept "
-                      + whenKept.formatted ("%Y-%m-%d %H-%M-%S");
-    const auto extension = archive.getFileExtension();
-
-    auto copy = archive.getSiblingFile (base + extension);
-
-    for (int number = 2; copy.exists() || copy.isSymbolicLink(); ++number)
-        copy = archive.getSiblingFile (base + " (" + juce::String (number) + ")" + extension);
-
-    return copy;
-}
 
 namespace
 {

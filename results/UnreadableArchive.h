@@ -19,7 +19,3 @@ bool keepUnreadableArchiveAside (const juce::File& archive,
                                  juce::Time whenKept,
                                  const juce::String& problem = {},
                                  juce::File* keptAs = nullptr);
-
-/** A name beside the file for a copy of it kept aside at that time, which names no
-    existing file. */
-juce::File chooseNameForKeptCopy (const juce::File& original, juce::Time whenKept);

@@ -18,7 +18,7 @@ const juce::Identifier widthAttribute ("width");
 
 juce::String makeSafe (const juce::String& stored, const juce::TableHeaderComponent& header, int minimumWidth, int maximumWidth)
 {
-    const auto reading = SafeXml::readText (stored, LogTableData::maximumHeaderStateBytes);
+    const auto reading = LogTableData::readHeaderLayout (stored);
 
     if (reading.root == nullptr || ! reading.root->getTagName().equalsIgnoreCase (layoutTag.toString()))
         return {};
