@@ -6,7 +6,7 @@
 #include <numeric>
 #include <unordered_map>
 
-LogTableData::LogTableData (const juce::File& archiveFileToUse, Loading loading)
+LogTableData::LogTableData (const juce::File& archiveFileToUse)
     : archiveFile (archiveFileToUse),
       saver (archiveFileToUse,
              createArchiveText,
@@ -21,16 +21,10 @@ LogTableData::LogTableData (const juce::File& archiveFileToUse, Loading loading)
         return;
     }
 
-    if (loading == Loading::atOnce)
-    {
-        takeInArchive (readArchive (archiveFile));
-        return;
-    }
-
     loaded = false;
     loader = std::thread ([this]
                           {
-                              auto contents = std::make_unique<ArchiveContents> (readArchive (archiveFile));
+                              auto contents = std::make_unique<ArchiveContents> (readArchive (archiveFile, stopLoading));
                               {
                                   const std::lock_guard<std::mutex> guard (loadedLock);
                                   loadedContents = std::move (contents);
@@ -53,6 +47,7 @@ LogTableData::~LogTableData()
         finishSaving();
     }
 }
+
 juce::File LogTableData::getDefaultArchiveFile()
 {
     return AppInfo::dataFolder().getChildFile ("Log table data archive.xml");
@@ -176,6 +171,9 @@ void LogTableData::deleteRow (int rowIndex)
 
 void LogTableData::clearRows()
 {
+    if (! loaded)
+        clearedWhileLoading = true;
+
     rows.clear();
     rowsInSortOrder = true;
     saveArchive();
@@ -235,12 +233,7 @@ void LogTableData::handOverSnapshot()
 
 bool LogTableData::finishSaving (int stallLimitMilliseconds)
 {
-    if (loader.joinable())
-    {
-        loader.join();
-        takeInBackgroundLoad();
-    }
-
+    endLoad();
     handOverSnapshot();
     const bool written = saver.waitUntilWritten (stallLimitMilliseconds);
     handOnSaveOutcomes();

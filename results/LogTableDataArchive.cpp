@@ -184,18 +184,18 @@ std::unique_ptr<RtlResult> createResultFromXml (const juce::XmlElement& row)
 }
 } // namespace
 
-LogTableData::ArchiveContents LogTableData::readArchive (const juce::File& archive)
+LogTableData::ArchiveContents LogTableData::readArchive (const juce::File& archive, const std::atomic<bool>& stopRequested)
 {
-    auto contents = readArchiveContents (archive);
+    auto contents = readArchiveContents (archive, stopRequested);
 
     // Whatever the file holds is all the history there is: a copy of it is kept at once.
-    if (! contents.readable)
+    if (! contents.stopped && ! contents.readable)
         contents.keptAside = keepUnreadableArchiveAside (archive, juce::Time::getCurrentTime(), contents.problem, &contents.keptCopy);
 
     return contents;
 }
 
-LogTableData::ArchiveContents LogTableData::readArchiveContents (const juce::File& archive)
+LogTableData::ArchiveContents LogTableData::readArchiveContents (const juce::File& archive, const std::atomic<bool>& stopRequested)
 {
     ArchiveContents contents;
     const auto reading = SafeXml::readFile (archive, SafeXml::anySize);
@@ -236,8 +236,17 @@ LogTableData::ArchiveContents LogTableData::readArchiveContents (const juce::Fil
         contents.hasRows = true;
 
         for (auto* row : rowsElement->getChildIterator())
+        {
+            if (stopRequested)
+            {
+                ArchiveContents stopped;
+                stopped.stopped = true;
+                return stopped;
+            }
+
             if (! row->isTextElement())
                 contents.rows.push_back (createResultFromXml (*row));
+        }
     }
 
     return contents;
@@ -255,21 +264,23 @@ void LogTableData::takeInArchive (ArchiveContents contents)
             saver.keepAsideBeforeFirstSave (contents.problem);
     }
 
-    if (contents.hasHeader)
+    // A layout that the user chose while the archive loaded stays.
+    if (contents.hasHeader && headerState.isEmpty())
         headerState = contents.headerState;
 
-    if (contents.hasRows)
+    // A Clear while the archive loaded cleared its rows too; results added meanwhile stay,
+    // and take their places among its rows.
+    if (contents.hasRows && ! clearedWhileLoading)
     {
-        // Results added while the archive was read stay, and take their places among its rows.
         const bool resultsAdded = ! rows.empty();
-        rows.swap (contents.rows);
-        rows.insert (rows.end(), contents.rows.begin(), contents.rows.end());
-
+        rows.insert (rows.begin(), contents.rows.begin(), contents.rows.end());
         rowsInSortOrder = false;
 
         if (resultsAdded)
             sortRows (sortColumnIndex, sortForwards);
     }
+
+    clearedWhileLoading = false;
 }
 
 void LogTableData::takeInBackgroundLoad()
@@ -286,6 +297,12 @@ void LogTableData::takeInBackgroundLoad()
     if (contents == nullptr)
         return;
 
+    if (contents->stopped)
+    {
+        juce::Logger::writeToLog ("Results archive's load stopped; nothing had changed, so the archive stays as it is");
+        return;
+    }
+
     takeInArchive (std::move (*contents));
     loaded = true;
 
@@ -294,6 +311,19 @@ void LogTableData::takeInBackgroundLoad()
 
     if (onLoaded != nullptr)
         onLoaded();
+}
+
+void LogTableData::endLoad()
+{
+    if (! loader.joinable())
+        return;
+
+    // Without a change meanwhile the archive already holds everything: the rows need not come in.
+    if (! saveAskedFor)
+        stopLoading = true;
+
+    loader.join();
+    takeInBackgroundLoad();
 }
 
 std::string LogTableData::createArchiveText (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress& progress)

@@ -1,3 +1,4 @@
+#include "results/ResultsTestSupport.h"
 #include "ui/LogTab.h"
 #include "core/AppInfo.h"
 #include "core/DesktopOpener.h"
@@ -375,6 +376,7 @@ TEST_F (LogTabTest, AnArchiveKeptAsideIsToldOnceAtStartNamingTheCopy)
     joined.replaceWithText (oneArchive + oneArchive);
 
     LogTableData joinedModel (joined);
+    ASSERT_TRUE (waitUntilLoaded (joinedModel));
     LogTab tab (joinedModel, nullptr);
     ASSERT_TRUE (TestEnvironment::waitUntil ("the box telling of the kept copy", []
                                              { return ! AlertWindows::findOpen().empty(); }));
