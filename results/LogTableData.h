@@ -91,9 +91,10 @@ public:
         outcomes are handed on before it returns. Returns false only when a save made no
         progress for the given time.
 
-        A load still under way ends first. When nothing changed meanwhile it stops at once
-        and nothing is written, as the archive already holds everything; otherwise the rows
-        are read to the end, so that the changes are saved with all of them. */
+        A load still under way ends first. When nothing changed meanwhile it stops at once,
+        and the log takes nothing in and writes nothing from then on, as the archive already
+        holds everything; otherwise the rows are read to the end, so that the changes are
+        saved with all of them. */
     bool finishSaving (int stallLimitMilliseconds = std::numeric_limits<int>::max());
 
     /** Told on the message thread how each save ended, and the number of the last change

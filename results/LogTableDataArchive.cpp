@@ -294,14 +294,8 @@ void LogTableData::takeInBackgroundLoad()
         contents = std::move (loadedContents);
     }
 
-    if (contents == nullptr)
+    if (contents == nullptr || contents->stopped)
         return;
-
-    if (contents->stopped)
-    {
-        juce::Logger::writeToLog ("Results archive's load stopped; nothing had changed, so the archive stays as it is");
-        return;
-    }
 
     takeInArchive (std::move (*contents));
     loaded = true;
@@ -318,12 +312,23 @@ void LogTableData::endLoad()
     if (! loader.joinable())
         return;
 
-    // Without a change meanwhile the archive already holds everything: the rows need not come in.
-    if (! saveAskedFor)
-        stopLoading = true;
+    if (saveAskedFor)
+    {
+        loader.join();
+        takeInBackgroundLoad();
+        return;
+    }
 
+    // Without a change meanwhile the archive already holds everything: the rows need not
+    // come in, and nothing more is saved.
+    stopLoading = true;
     loader.join();
-    takeInBackgroundLoad();
+    {
+        const std::lock_guard<std::mutex> guard (loadedLock);
+        loadedContents = nullptr;
+    }
+
+    juce::Logger::writeToLog ("Results archive's load stopped, as nothing had changed; the archive stays as it is");
 }
 
 std::string LogTableData::createArchiveText (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress& progress)

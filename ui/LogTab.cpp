@@ -47,10 +47,8 @@ LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog)
     table = std::make_unique<TableComponent> (tableData);
     tableData.onLoaded = [this]
     {
-        juce::Logger::writeToLog ("Results archive loaded, the table shows " + juce::String (tableData.getNumRows()) + " rows");
         table->archiveLoaded();
-        showLoadState();
-        tellOfUnreadableArchive();
+        archiveLoaded();
     };
     addAndMakeVisible (*table);
     table->setName ("new component");
@@ -91,7 +89,7 @@ LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog)
     showLoadState();
 
     if (tableData.isLoaded())
-        tellOfUnreadableArchive();
+        archiveLoaded();
 
     resultsLogger = ClearableFileLogger::createInDataFolder (juce::String (AppInfo::name) + " measurements log.txt");
     writeToMeasurementsLog (tableData.getCsvHeader());
@@ -102,6 +100,13 @@ LogTab::~LogTab()
 {
     tableData.onSaveFinished = nullptr;
     tableData.onLoaded = nullptr;
+}
+
+void LogTab::archiveLoaded()
+{
+    juce::Logger::writeToLog ("Results archive loaded, the table shows " + juce::String (tableData.getNumRows()) + " rows");
+    showLoadState();
+    tellOfUnreadableArchive();
 }
 
 void LogTab::showLoadState()

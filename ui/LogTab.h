@@ -51,6 +51,7 @@ private:
         in, as they would give only part of the table. */
     juce::Label loadingNotice;
     void showLoadState();
+    void archiveLoaded();
 
     void archiveSaveFinished (const juce::Result& outcome, juce::uint64 changeNumber);
 
