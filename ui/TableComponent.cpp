@@ -55,11 +55,16 @@ TableComponent::~TableComponent() { table.setModel (nullptr); }
 
 void TableComponent::archiveLoaded()
 {
-    // The model holds the layout that the user chose while it loaded, or else the archive's.
-    if (data->headerState != knownLayout)
+    auto& header = table.getHeader();
+
+    // The model holds the layout that the user chose while it loaded, or else the archive's;
+    // a choice whose notification is still on its way is the user's too.
+    if (header.toString() != knownLayout)
+        headerChanged (header);
+    else if (data->headerState != knownLayout)
         applyStoredLayout();
     else
-        data->sortRows (data->getColumnIndex (table.getHeader().getSortColumnId()), table.getHeader().isSortedForwards());
+        data->sortRows (data->getColumnIndex (header.getSortColumnId()), header.isSortedForwards());
 
     updateContent();
 }
