@@ -13,8 +13,8 @@ constexpr int maxSymbolicLinks = 40;
 // Small enough that a disk writing a few hundred kB a second still shows progress every
 // second; the bytes written are made durable every few MB, so that the sync at the end does
 // not hold them all.
-constexpr size_t writeChunkBytes = 256 * 1024;
-constexpr size_t syncChunkBytes = 8 * 1024 * 1024;
+constexpr size_t writeChunkBytes = size_t { 256 } * 1024;
+constexpr size_t syncChunkBytes = size_t { 8 } * 1024 * 1024;
 constexpr int maxNameAttempts = 16;
 const juce::String temporaryMarker { "_temp" };
 

@@ -61,11 +61,12 @@ protected:
         const auto window = screen.findWindow ("Tamberlo");
         screen.click (window, measureButtonPoint);
 
-        if (auto measured = TestEnvironment::waitUntil ("the result in the measurements log", [&]
-                                                        {
+        if (auto measured = TestEnvironment::waitUntil (
+                "the result in the measurements log", [&]
+                {
                                                             screen.nudge (window);
                                                             return ! app.isRunning() || nonEmptyLines (measurementsLog).size() > linesBefore; },
-                                                        slowTimeoutMs);
+                slowTimeoutMs);
             ! measured)
             return measured;
 

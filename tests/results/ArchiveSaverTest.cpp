@@ -1,6 +1,6 @@
+#include "results/ArchiveSaver.h"
 #include "ResultsTestSupport.h"
 #include "core/FileReplacement.h"
-#include "results/ArchiveSaver.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +55,10 @@ TEST (ArchiveSaver, SnapshotsHandedOverDuringASaveEndInTheLastOne)
 {
     ScratchFolder folder;
     HeldRenderer renderer;
-    ArchiveSaver saver (folder.archive(), [&renderer] (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress& progress)
-                        { return renderer (snapshot, progress); },
-                        nullptr);
+    ArchiveSaver saver (
+        folder.archive(), [&renderer] (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress& progress)
+        { return renderer (snapshot, progress); },
+        nullptr);
 
     saver.save (snapshotOfChange (1));
     ASSERT_TRUE (TestEnvironment::waitWithoutMessages ("the first save to be under way", [&]

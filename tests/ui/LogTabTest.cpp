@@ -1,7 +1,7 @@
-#include "results/ResultsTestSupport.h"
 #include "ui/LogTab.h"
 #include "core/AppInfo.h"
 #include "core/DesktopOpener.h"
+#include "results/ResultsTestSupport.h"
 #include "support/AlertWindows.h"
 #include "support/TestEnvironment.h"
 #include "support/TestRecord.h"

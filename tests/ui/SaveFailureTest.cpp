@@ -1,6 +1,6 @@
-#include "results/ResultsTestSupport.h"
 #include "core/AppInfo.h"
 #include "core/DesktopOpener.h"
+#include "results/ResultsTestSupport.h"
 #include "support/AlertWindows.h"
 #include "support/LogCapture.h"
 #include "support/SaveFaults.h"
