@@ -26,14 +26,18 @@ float usableScaleFactor (double stored)
 }
 } // namespace
 
-MainWindow::MainWindow (SweepTester& engine, juce::AudioDeviceManager& deviceManager, ClearableFileLogger* debugLog, juce::PropertiesFile& settingsToKeep)
+MainWindow::MainWindow (SweepTester& engine,
+                        juce::AudioDeviceManager& deviceManager,
+                        LogTableData& resultsLog,
+                        ClearableFileLogger* debugLog,
+                        juce::PropertiesFile& settingsToKeep)
     : juce::DocumentWindow (AppInfo::name, juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, true),
       settings (settingsToKeep),
       placement (*this, windowManager, { minimumWidth, minimumHeight })
 {
     setUsingNativeTitleBar (true);
 
-    mainComponent = new MainComponent (engine, deviceManager, debugLog);
+    mainComponent = new MainComponent (engine, deviceManager, resultsLog, debugLog);
     setContentOwned (mainComponent, true);
 
     windowState = SafeXml::readText (settings.getValue (settingsKey), SettingsFileCheck::maximumSettingsBytes).root;
@@ -123,6 +127,10 @@ void MainWindow::parentSizeChanged()
 
 void MainWindow::createDeviceSelector()
 {
-    if (mainComponent != nullptr)
-        mainComponent->createDeviceSelector();
+    mainComponent->createDeviceSelector();
+}
+
+void MainWindow::storeEditsInProgress()
+{
+    mainComponent->storeEditsInProgress();
 }

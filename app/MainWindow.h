@@ -9,6 +9,7 @@
 #include "core/DeferredCall.h"
 
 class ClearableFileLogger;
+class LogTableData;
 class MainComponent;
 class SweepTester;
 
@@ -17,9 +18,13 @@ class SweepTester;
 class MainWindow final : public juce::DocumentWindow
 {
 public:
-    /** The engine, the device manager and the debug log go to the main component; the
-        settings keep the window's state. All of them must outlive the window. */
-    MainWindow (SweepTester& engine, juce::AudioDeviceManager& deviceManager, ClearableFileLogger* debugLog, juce::PropertiesFile& settings);
+    /** The engine, the device manager, the results log and the debug log go to the main
+        component; the settings keep the window's state. All of them must outlive the window. */
+    MainWindow (SweepTester& engine,
+                juce::AudioDeviceManager& deviceManager,
+                LogTableData& resultsLog,
+                ClearableFileLogger* debugLog,
+                juce::PropertiesFile& settings);
     ~MainWindow() override;
 
     void closeButtonPressed() override;
@@ -30,10 +35,16 @@ public:
     /** Gives the main tab its audio device selector once the devices are open. */
     void createDeviceSelector();
 
+    /** Stores what the user typed but has not yet confirmed, before the window goes. */
+    void storeEditsInProgress();
+
+    /** The window's content. */
+    MainComponent& getMainComponent() const noexcept { return *mainComponent; }
+
+private:
     /** The window's content, owned by the window. */
     MainComponent* mainComponent = nullptr;
 
-private:
     juce::PropertiesFile& settings;
     std::unique_ptr<juce::XmlElement> windowState;
     DeferredCall fullScreenRestore { [this]

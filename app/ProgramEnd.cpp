@@ -24,7 +24,7 @@ juce::String skippedPart (ProgramEnd::ExitCode code)
         case ProgramEnd::ExitCode::deviceCloseStuck:
             return "the end of the audio device's close";
         case ProgramEnd::ExitCode::archiveSaveStalled:
-            return "the archive's last save, the window's state and the audio device's close";
+            return "the archive's last save and the audio device's close";
         case ProgramEnd::ExitCode::ordinary:
         case ProgramEnd::ExitCode::refusedToStart:
             break;

@@ -9,10 +9,10 @@ class ClearableFileLogger;
 
 /** Every way the program ends goes through here.
 
-    Ordinary ends run JUCE's whole shutdown (TamberloApplication::shutdown): the start-up
-    thread is stopped, the results archive's last save is finished, the window writes its
-    state to the settings, the audio device is closed and the debug log gets its closing
-    lines.
+    Ordinary ends run JUCE's whole shutdown (TamberloApplication::shutdown): the window
+    writes its state to the settings and goes, the start-up thread is stopped, the results
+    archive's load is stopped or its last save finished, the audio device is closed and the
+    debug log gets its closing lines.
     - The window's close button, and the window destroyed from outside the program (a tool
       that closes windows): quit(), exit code 0.
     - SIGINT, SIGTERM or SIGHUP (see QuitSignals): quit() on the message thread, exit code 0.
@@ -32,9 +32,9 @@ class ClearableFileLogger;
       call. The archive and the window's state are saved; the device's close is skipped.
     - ExitCode::deviceCloseStuck (4): the audio device's close does not return. Everything is
       saved; the close is left unfinished.
-    - ExitCode::archiveSaveStalled (5): the results archive's last save makes no progress (a
-      file system that hangs); the old archive stays whole. The window's state and the
-      device's close are skipped.
+    - ExitCode::archiveSaveStalled (5): the results archive's last save makes no progress for
+      10 s (a file system that hangs); the old archive stays whole. The window's state is
+      saved, as the window goes before the wait; the device's close is skipped.
 
     Outside the program's hands: a crash or SIGKILL ends the process where it stands, with
     no shutdown and no lines.

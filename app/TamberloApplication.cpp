@@ -3,7 +3,6 @@
 #include "app/SettingsFileCheck.h"
 #include "core/AppInfo.h"
 #include "core/FileReplacement.h"
-#include "results/LogTableData.h"
 #include "ui/MainComponent.h"
 #include "ui/WindowsAudioWarning.h"
 
@@ -18,7 +17,7 @@ constexpr int driverExitWaitMs = 2000;
 constexpr int quitBeginTimeoutMs = 5000;
 // How long a quit waits for a save of the results archive that makes no progress at all
 // (a file system that hangs); a save that moves on is waited for however long it takes.
-constexpr int archiveSaveStallMs = 30000;
+constexpr int archiveSaveStallMs = 10000;
 } // namespace
 
 TamberloApplication::TamberloApplication()
@@ -90,7 +89,9 @@ void TamberloApplication::initialise (const juce::String&)
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
-    mainWindow = std::make_unique<MainWindow> (sweepTester, deviceManager, logger.get(), *appProperties.getUserSettings());
+    // Its archive is read while the window already shows.
+    resultsLog = std::make_unique<LogTableData>();
+    mainWindow = std::make_unique<MainWindow> (sweepTester, deviceManager, *resultsLog, logger.get(), *appProperties.getUserSettings());
 }
 
 void TamberloApplication::refuseToStart (const juce::String& lockProblem)
@@ -135,18 +136,26 @@ void TamberloApplication::shutdown()
     if (quitSignals != nullptr && ! quitSignals->beginQuit())
         programEnd.endNow (ProgramEnd::ExitCode::messageThreadStuck, "the quit began after the watchdog had given up on it");
 
+    // The window goes at once, whatever the quit waits for below; a note still in its editor
+    // goes into the results log first.
+    if (mainWindow != nullptr)
+    {
+        mainWindow->storeEditsInProgress();
+        mainWindow = nullptr;
+    }
+
     const bool startupEnded = audioStartup.finish (driverExitWaitMs);
 
-    // Every result and change the archive lacks is written before the program ends. A save
-    // that hangs keeps the old archive whole (it is replaced only once written).
-    if (mainWindow != nullptr && ! mainWindow->mainComponent->resultsModel.finishSaving (archiveSaveStallMs))
+    // Every result and change the archive lacks is written before the program ends; a load
+    // that nothing changed meanwhile just stops. A save that hangs keeps the old archive
+    // whole (it is replaced only once written).
+    if (resultsLog != nullptr && ! resultsLog->finishSaving (archiveSaveStallMs))
     {
         juce::Logger::writeToLog ("Results archive could not be saved, its save made no progress for "
                                   + juce::String (archiveSaveStallMs / 1000) + " s");
         programEnd.endNow (ProgramEnd::ExitCode::archiveSaveStalled, "the results archive's save made no progress");
     }
 
-    mainWindow = nullptr;
     // What the device's close reports stays out of the debug log, whose closing lines come last.
     juce::Logger::setCurrentLogger (nullptr);
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

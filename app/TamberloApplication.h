@@ -8,6 +8,7 @@
 #include "app/TamberloDeviceManager.h"
 #include "core/ClearableFileLogger.h"
 #include "engine/SweepTester.h"
+#include "results/LogTableData.h"
 #include "ui/theme/RtlLookAndFeel.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -15,9 +16,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The root object of the program: it owns the settings, the debug log, the audio
-    device manager, the measurement engine, the main window and the look-and-feel, and
-    hands them, by reference, to the parts that use them. It starts the audio devices
-    through AudioDeviceStartup and ends through ProgramEnd. */
+    device manager, the measurement engine, the results log, the main window and the
+    look-and-feel, and hands them, by reference, to the parts that use them. It starts the
+    audio devices through AudioDeviceStartup and ends through ProgramEnd, which waits for
+    the results log's load and saves. */
 class TamberloApplication final : public juce::JUCEApplication
 {
 public:
@@ -49,6 +51,8 @@ private:
     std::unique_ptr<ClearableFileLogger> logger;
     TamberloDeviceManager deviceManager;
     SweepTester sweepTester { deviceManager };
+    /** Made once this instance holds the lock; it outlives the window that shows it. */
+    std::unique_ptr<LogTableData> resultsLog;
     std::unique_ptr<MainWindow> mainWindow;
     Gui::RtlLookAndFeel lookAndFeel;
     ProgramEnd programEnd;

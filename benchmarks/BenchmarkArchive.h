@@ -65,6 +65,13 @@ private:
     JUCE_DECLARE_NON_COPYABLE (BenchmarkArchive)
 };
 
+/** Runs the message loop until the log has taken in all of its archive's rows. */
+inline void takeInWholeArchive (const LogTableData& data)
+{
+    while (! data.isLoaded())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+}
+
 /** The sizes of log that the benchmarks of the results log run at. */
 inline void logSizes (benchmark::internal::Benchmark* benchmark)
 {

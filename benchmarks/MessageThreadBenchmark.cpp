@@ -18,6 +18,7 @@ void newResult (benchmark::State& state)
     const BenchmarkArchive archive ((int) state.range (0));
     LogTableData data (archive.getFile());
     LogTab tab (data, nullptr);
+    takeInWholeArchive (data);
     int number = (int) state.range (0);
 
     for (auto _ : state)
@@ -38,6 +39,7 @@ void headerClick (benchmark::State& state)
     const BenchmarkArchive archive ((int) state.range (0));
     LogTableData data (archive.getFile());
     LogTab tab (data, nullptr);
+    takeInWholeArchive (data);
     const auto deviceColumn = data.getColumnIndex (3);
     bool forwards = true;
 

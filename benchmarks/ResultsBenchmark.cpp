@@ -1,6 +1,7 @@
 // What the results log costs at 1 000, 10 000, 100 000 and 200 000 rows: taking one more
 // result, sorting, saving (and, apart, rendering the archive's text and writing the same
-// bytes), loading, and the CSV text. Every cost but the sort grows linearly with the rows.
+// bytes), loading, the CSV text, and a quit while the archive loads. Every cost but the sort
+// grows linearly with the rows.
 // Run by hand (figures vary with the machine), in a Release build:
 // build-release/benchmarks/ResultsBenchmark
 
@@ -15,6 +16,7 @@ void addResult (benchmark::State& state)
 {
     const BenchmarkArchive archive ((int) state.range (0));
     LogTableData data (archive.getFile());
+    takeInWholeArchive (data);
     data.sortRows (0, false);
     int number = (int) state.range (0);
 
@@ -32,6 +34,7 @@ void sortRows (benchmark::State& state)
 {
     const BenchmarkArchive archive ((int) state.range (0));
     LogTableData data (archive.getFile());
+    takeInWholeArchive (data);
     bool forwards = true;
 
     for (auto _ : state)
@@ -46,6 +49,7 @@ void saveArchive (benchmark::State& state)
 {
     const BenchmarkArchive archive ((int) state.range (0));
     LogTableData data (archive.getFile());
+    takeInWholeArchive (data);
 
     for (auto _ : state)
     {
@@ -90,7 +94,8 @@ void writeArchiveBytes (benchmark::State& state)
 void csvText (benchmark::State& state)
 {
     const BenchmarkArchive archive ((int) state.range (0));
-    const LogTableData data (archive.getFile());
+    LogTableData data (archive.getFile());
+    takeInWholeArchive (data);
 
     for (auto _ : state)
         benchmark::DoNotOptimize (data.getCsvText());
@@ -105,10 +110,32 @@ void loadArchive (benchmark::State& state)
     for (auto _ : state)
     {
         LogTableData data (archive.getFile());
+        takeInWholeArchive (data);
         benchmark::DoNotOptimize (data.getNumRows());
     }
 
     state.SetBytesProcessed (state.iterations() * archive.getFile().getSize());
+}
+
+/** From a quit while the archive loads, which nothing changed meanwhile, to the log's end:
+    what a quit waits for on the log's behalf. The load has run for a while when the quit
+    comes. Before the load could stop, the quit waited for all of it and then for a whole
+    save: loadArchive and saveArchive together. */
+void quitDuringLoad (benchmark::State& state)
+{
+    const BenchmarkArchive archive ((int) state.range (0));
+    constexpr int loadingBeforeTheQuitMs = 200;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto data = std::make_unique<LogTableData> (archive.getFile());
+        juce::Thread::sleep (loadingBeforeTheQuitMs);
+        state.ResumeTiming();
+
+        data->finishSaving();
+        data = nullptr;
+    }
 }
 } // namespace
 
@@ -119,5 +146,14 @@ BENCHMARK (archiveText)->Apply (logSizes)->UseRealTime();
 BENCHMARK (writeArchiveBytes)->Apply (logSizes)->UseRealTime();
 BENCHMARK (csvText)->Apply (logSizes)->UseRealTime();
 BENCHMARK (loadArchive)->Apply (logSizes)->UseRealTime();
+BENCHMARK (quitDuringLoad)->Apply (logSizes)->UseRealTime()->Iterations (3);
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    // The log takes its archive's rows in through the message loop.
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -10,6 +10,11 @@
 namespace
 {
 constexpr int maxSymbolicLinks = 40;
+// Small enough that a disk writing a few hundred kB a second still shows progress every
+// second; the bytes written are made durable every few MB, so that the sync at the end does
+// not hold them all.
+constexpr size_t writeChunkBytes = size_t { 256 } * 1024;
+constexpr size_t syncChunkBytes = size_t { 8 } * 1024 * 1024;
 constexpr int maxNameAttempts = 16;
 const juce::String temporaryMarker { "_temp" };
 
@@ -43,12 +48,20 @@ int createTemporaryFile (const juce::File& target, juce::File& temporary)
     return -1;
 }
 
-/** Writes everything, continuing after short writes; false with errno set on failure. */
-bool writeAll (int fd, const char* data, size_t numBytes)
+void moveOn (FileReplacement::Progress* progress)
 {
+    if (progress != nullptr)
+        ++*progress;
+}
+
+/** Writes everything, continuing after short writes; false with errno set on failure. */
+bool writeAll (int fd, const char* data, size_t numBytes, FileReplacement::Progress* progress = nullptr)
+{
+    size_t unsynced = 0;
+
     while (numBytes > 0)
     {
-        const auto written = ::write (fd, data, numBytes);
+        const auto written = ::write (fd, data, std::min (numBytes, writeChunkBytes));
 
         if (written < 0)
         {
@@ -60,6 +73,17 @@ bool writeAll (int fd, const char* data, size_t numBytes)
 
         data += written;
         numBytes -= (size_t) written;
+        unsynced += (size_t) written;
+        moveOn (progress);
+
+        if (progress != nullptr && unsynced >= syncChunkBytes)
+        {
+            if (::fdatasync (fd) != 0)
+                return false;
+
+            unsynced = 0;
+            moveOn (progress);
+        }
     }
 
     return true;
@@ -111,7 +135,7 @@ juce::File FileReplacement::followSymbolicLinks (const juce::File& file)
     return target;
 }
 
-juce::Result FileReplacement::replaceContents (const juce::File& file, const void* data, size_t numBytes)
+juce::Result FileReplacement::replaceContents (const juce::File& file, const void* data, size_t numBytes, Progress* progress)
 {
     const auto target = followSymbolicLinks (file);
     struct stat replaced
@@ -132,8 +156,9 @@ juce::Result FileReplacement::replaceContents (const juce::File& file, const voi
     if (targetExists)
         ::fchmod (fd, replaced.st_mode & 07777);
 
-    const bool written = writeAll (fd, static_cast<const char*> (data), numBytes) && ::fsync (fd) == 0;
+    const bool written = writeAll (fd, static_cast<const char*> (data), numBytes, progress) && ::fsync (fd) == 0;
     const int writeError = errno;
+    moveOn (progress);
 
     if (::close (fd) != 0 || ! written)
     {
@@ -149,6 +174,7 @@ juce::Result FileReplacement::replaceContents (const juce::File& file, const voi
         return failure ("could not replace " + quoted (target), error);
     }
 
+    moveOn (progress);
     syncFolder (target.getParentDirectory());
     return juce::Result::ok();
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 /** Replaces a file's whole contents so that a failure never leaves it half written.
 
     The new contents go to a temporary file beside the file, named as JUCE names its
@@ -17,9 +19,14 @@ namespace FileReplacement
 /** The file that a path finally names, every symbolic link on the way followed. */
 juce::File followSymbolicLinks (const juce::File& file);
 
+/** Counts the steps of a replacement as it moves on: every chunk of bytes written, every
+    part of them made durable, the rename. */
+using Progress = std::atomic<juce::uint64>;
+
 /** Writes the bytes in the file's place. On failure the old file is untouched, no
-    temporary file remains, and the result says which step failed and why. */
-juce::Result replaceContents (const juce::File& file, const void* data, size_t numBytes);
+    temporary file remains, and the result says which step failed and why. A slow disk
+    takes long, and the progress, when given, shows that it still moves. */
+juce::Result replaceContents (const juce::File& file, const void* data, size_t numBytes, Progress* progress = nullptr);
 
 /** Writes the text as UTF-8 without byte-order mark, every LF that follows no CR written
     as CR LF. */

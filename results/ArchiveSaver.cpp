@@ -115,5 +115,5 @@ juce::Result ArchiveSaver::write (const ArchiveSnapshot& snapshot)
 
     const auto text = render (snapshot, progress);
     ++progress;
-    return FileReplacement::replaceContents (archiveFile, text.data(), text.size());
+    return FileReplacement::replaceContents (archiveFile, text.data(), text.size(), &progress);
 }

@@ -43,7 +43,8 @@ public:
         juce::uint64 changeNumber;
     };
 
-    /** Counts the steps of a save; it moves on as long as the save makes progress. */
+    /** Counts the steps of a save, from the rows turned into text to the bytes written
+        and made durable; it moves on as long as the save makes progress. */
     using Progress = std::atomic<juce::uint64>;
 
     /** Turns a snapshot into the archive's bytes, counting its steps. */

@@ -6,13 +6,7 @@
 #include <numeric>
 #include <unordered_map>
 
-namespace
-{
-/** For the loads that run to the end. */
-const std::atomic<bool> neverStopped { false };
-} // namespace
-
-LogTableData::LogTableData (const juce::File& archiveFileToUse, Loading loading)
+LogTableData::LogTableData (const juce::File& archiveFileToUse)
     : archiveFile (archiveFileToUse),
       saver (archiveFileToUse,
              createArchiveText,
@@ -27,16 +21,10 @@ LogTableData::LogTableData (const juce::File& archiveFileToUse, Loading loading)
         return;
     }
 
-    if (loading == Loading::atOnce)
-    {
-        takeInArchive (readArchive (archiveFile, neverStopped));
-        return;
-    }
-
     loaded = false;
     loader = std::thread ([this]
                           {
-                              auto contents = std::make_unique<ArchiveContents> (readArchive (archiveFile, neverStopped));
+                              auto contents = std::make_unique<ArchiveContents> (readArchive (archiveFile, stopLoading));
                               {
                                   const std::lock_guard<std::mutex> guard (loadedLock);
                                   loadedContents = std::move (contents);
@@ -59,6 +47,7 @@ LogTableData::~LogTableData()
         finishSaving();
     }
 }
+
 juce::File LogTableData::getDefaultArchiveFile()
 {
     return AppInfo::dataFolder().getChildFile ("Log table data archive.xml");
@@ -182,6 +171,9 @@ void LogTableData::deleteRow (int rowIndex)
 
 void LogTableData::clearRows()
 {
+    if (! loaded)
+        clearedWhileLoading = true;
+
     rows.clear();
     rowsInSortOrder = true;
     saveArchive();
@@ -241,12 +233,7 @@ void LogTableData::handOverSnapshot()
 
 bool LogTableData::finishSaving (int stallLimitMilliseconds)
 {
-    if (loader.joinable())
-    {
-        loader.join();
-        takeInBackgroundLoad();
-    }
-
+    endLoad();
     handOverSnapshot();
     const bool written = saver.waitUntilWritten (stallLimitMilliseconds);
     handOnSaveOutcomes();

@@ -18,27 +18,20 @@
 /** The results log: every logged measurement in display order, the catalogue of the 35
     result columns, and the saved layout of the results table.
 
-    It loads itself from its XML archive when it is made and has the archive rewritten
-    after every change, on a thread of its own (see ArchiveSaver). It also renders the log
-    as CSV text. Message thread only.
+    It reads its XML archive on a thread of its own from the moment it is made, and takes
+    the rows in on the message thread once they are read; meanwhile it starts empty and
+    keeps what the user does (see takeInArchive). It has the archive rewritten after every
+    change, on another thread (see ArchiveSaver). It also renders the log as CSV text.
+    Message thread only.
 */
 class LogTableData final
 {
 public:
-    /** When the rows of an existing archive come in. */
-    enum class Loading
-    {
-        /** before the constructor returns */
-        atOnce,
-        /** from a thread of its own: the model starts empty and takes the rows in on the
-            message thread once they are read, with the results added meanwhile */
-        inBackground
-    };
+    /** Starts to read the archive when the file exists, and creates it empty otherwise. */
+    explicit LogTableData (const juce::File& archiveFileToUse = getDefaultArchiveFile());
 
-    /** Loads the archive when the file exists and creates it empty otherwise. */
-    explicit LogTableData (const juce::File& archiveFileToUse = getDefaultArchiveFile(), Loading loading = Loading::atOnce);
-
-    /** Waits for a load still under way, and writes every change that the archive lacks. */
+    /** Ends a load still under way (see finishSaving()) and writes every change that the
+        archive lacks. */
     ~LogTableData();
 
     /** "Log table data archive.xml" in the folder of the program's logs. */
@@ -67,7 +60,7 @@ public:
     /** Removes a row when it exists; saves in every case. */
     void deleteRow (int rowIndex);
 
-    /** Removes every row; saves. */
+    /** Removes every row, those of a load still under way too; saves. */
     void clearRows();
 
     /** Stores an edited text through the setter of the column with that id (only the
@@ -99,7 +92,12 @@ public:
 
     /** Writes every change that the archive lacks and waits until it is written; the
         outcomes are handed on before it returns. Returns false only when a save made no
-        progress for the given time. */
+        progress for the given time.
+
+        A load still under way ends first. When nothing changed meanwhile it stops at once,
+        and the log takes nothing in and writes nothing from then on, as the archive already
+        holds everything; otherwise the rows are read to the end, so that the changes are
+        saved with all of them. */
     bool finishSaving (int stallLimitMilliseconds = std::numeric_limits<int>::max());
 
     /** Told on the message thread how each save ended, and the number of the last change
@@ -113,9 +111,7 @@ public:
     /** False while the rows of the archive are still being read. */
     bool isLoaded() const noexcept { return loaded; }
 
-    /** Told on the message thread once the rows of an archive loaded in the background are
-        in (together with the results added meanwhile, sorted as the rows were) and the
-        header layout is that of the archive. */
+    /** Told on the message thread once the rows of the archive are in (see takeInArchive). */
     std::function<void()> onLoaded;
 
     const juce::File& getArchiveFile() const noexcept { return archiveFile; }
@@ -164,7 +160,9 @@ public:
 
     //==============================================================================
     /** The results table's header layout, as juce::TableHeaderComponent::toString gives
-        it; the table view replaces it and then calls saveArchive(). */
+        it; the table view replaces it when the user changed the layout, and then calls
+        saveArchive(). While the archive loads it stays empty until the user changes the
+        layout. */
     juce::String headerState;
 
 private:
@@ -184,6 +182,7 @@ private:
     void sortByDistinctTexts (juce::String RtlResult::*field, const ResultSortComparator& comparator);
     void takeInArchive (ArchiveContents contents);
     void takeInBackgroundLoad();
+    void endLoad();
     void handOverSnapshot();
     void saveFinished (const ArchiveSaver::Outcome& outcome);
     void handOnSaveOutcomes();
@@ -216,6 +215,9 @@ private:
     bool lastSaveFailed = false;
 
     bool loaded = true;
+    /** Set by a Clear while the archive loads: its rows are not taken in. */
+    bool clearedWhileLoading = false;
+    std::atomic<bool> stopLoading { false };
     std::thread loader;
     std::unique_ptr<ArchiveContents> loadedContents;
     std::mutex loadedLock;

@@ -324,7 +324,7 @@ LogTableData::ArchiveContents LogTableData::readArchive (const juce::File& archi
     auto contents = readArchiveContents (archive, stopRequested);
 
     // Whatever the file holds is all the history there is: it is kept aside at once.
-    if (! contents.readable)
+    if (! contents.stopped && ! contents.readable)
         contents.keptAside = keepUnreadableArchiveAside (archive, juce::Time::getCurrentTime(), contents.problem, &contents.keptCopy);
 
     return contents;
@@ -383,26 +383,31 @@ void LogTableData::takeInArchive (ArchiveContents contents)
         unreadableArchiveProblem = contents.problem;
         unreadableArchiveCopy = contents.keptCopy;
 
-        // Until a copy is kept, no save may replace the archive.
+        // Until a copy is kept, no save may replace the archive. Once it is kept, what
+        // could be read replaces it, or every start would find it unreadable again.
         if (! contents.keptAside)
             saver.keepAsideBeforeFirstSave (contents.problem);
+        else
+            saveArchive();
     }
 
-    if (contents.hasHeader)
+    // A layout that the user chose while the archive loaded stays.
+    if (contents.hasHeader && headerState.isEmpty())
         headerState = contents.headerState;
 
-    if (contents.hasRows)
+    // A Clear while the archive loaded cleared its rows too; results added meanwhile stay,
+    // and take their places among its rows.
+    if (contents.hasRows && ! clearedWhileLoading)
     {
-        // Results added while the archive was read stay, and take their places among its rows.
         const bool resultsAdded = ! rows.empty();
-        rows.swap (contents.rows);
-        rows.insert (rows.end(), contents.rows.begin(), contents.rows.end());
-
+        rows.insert (rows.begin(), contents.rows.begin(), contents.rows.end());
         rowsInSortOrder = false;
 
         if (resultsAdded)
             sortRows (sortColumnIndex, sortForwards);
     }
+
+    clearedWhileLoading = false;
 }
 
 void LogTableData::takeInBackgroundLoad()
@@ -416,7 +421,7 @@ void LogTableData::takeInBackgroundLoad()
         contents = std::move (loadedContents);
     }
 
-    if (contents == nullptr)
+    if (contents == nullptr || contents->stopped)
         return;
 
     takeInArchive (std::move (*contents));
@@ -427,6 +432,30 @@ void LogTableData::takeInBackgroundLoad()
 
     if (onLoaded != nullptr)
         onLoaded();
+}
+
+void LogTableData::endLoad()
+{
+    if (! loader.joinable())
+        return;
+
+    if (saveAskedFor)
+    {
+        loader.join();
+        takeInBackgroundLoad();
+        return;
+    }
+
+    // Without a change meanwhile the archive already holds everything: the rows need not
+    // come in, and nothing more is saved.
+    stopLoading = true;
+    loader.join();
+    {
+        const std::lock_guard<std::mutex> guard (loadedLock);
+        loadedContents = nullptr;
+    }
+
+    juce::Logger::writeToLog ("Results archive's load stopped, as nothing had changed; the archive stays as it is");
 }
 
 std::string LogTableData::createArchiveText (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress& progress)

@@ -28,6 +28,10 @@ void openIfExists (const juce::File& fileOrFolder)
         openWithDefaultApplication (fileOrFolder);
 }
 
+const char* const copyTooltip = "Copy contents of table to clipboard in CSV format";
+const char* const exportTooltip = "Export contents of table to a CSV file and open in default app";
+const char* const waitingTooltip = "Available once the results log has loaded";
+
 bool confirm (const char* title, const char* message)
 {
     return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, message, "OK", "Cancel", nullptr, nullptr);
@@ -44,7 +48,7 @@ LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog)
     tableData.onLoaded = [this]
     {
         table->archiveLoaded();
-        tellOfUnreadableArchive();
+        archiveLoaded();
     };
     addAndMakeVisible (*table);
     table->setName ("new component");
@@ -54,9 +58,9 @@ LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog)
     applicationLogGroup = makeGroup (*this, "applicationLogGroup", "Application Log");
     resultsFileGroup = makeGroup (*this, "resultsFileGroup", "Results File");
 
-    copyButton = makeTextButton (*this, "Copy", "Copy contents of table to clipboard in CSV format", [this]
+    copyButton = makeTextButton (*this, "Copy", copyTooltip, [this]
                                  { copyTableToClipboard(); });
-    exportButton = makeTextButton (*this, "Export", "Export contents of table to a CSV file and open in default app", [this]
+    exportButton = makeTextButton (*this, "Export", exportTooltip, [this]
                                    { exportCsv(); });
     openResultsFileButton = makeTextButton (*this, "Open", "Open measurements results file in external text editor", [this]
                                             { openResultsFile(); });
@@ -73,10 +77,19 @@ LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog)
     defaultsButton = makeTextButton (*this, "Defaults", "Reset table layout to default", [this]
                                      { table->resetLayout(); });
 
+    loadingNotice.setComponentID ("loadingNotice");
+    loadingNotice.setText (juce::translate ("Loading the results log..."), juce::dontSendNotification);
+    loadingNotice.setJustificationType (juce::Justification::centred);
+    loadingNotice.setColour (juce::Label::backgroundColourId, juce::Colour (0xe0303030));
+    loadingNotice.setColour (juce::Label::textColourId, juce::Colour (0xffe0e0e0));
+    loadingNotice.setInterceptsMouseClicks (false, false);
+    addChildComponent (loadingNotice);
+
     setSize (800, 600);
+    showLoadState();
 
     if (tableData.isLoaded())
-        tellOfUnreadableArchive();
+        archiveLoaded();
 
     resultsLogger = ClearableFileLogger::createInDataFolder (AppInfo::measurementsLogFileName);
     writeToMeasurementsLog (tableData.getCsvHeader());
@@ -87,6 +100,23 @@ LogTab::~LogTab()
 {
     tableData.onSaveFinished = nullptr;
     tableData.onLoaded = nullptr;
+}
+
+void LogTab::archiveLoaded()
+{
+    juce::Logger::writeToLog ("Results archive loaded, the table shows " + juce::String (tableData.getNumRows()) + " rows");
+    showLoadState();
+    tellOfUnreadableArchive();
+}
+
+void LogTab::showLoadState()
+{
+    const bool loaded = tableData.isLoaded();
+    loadingNotice.setVisible (! loaded);
+    copyButton->setEnabled (loaded);
+    exportButton->setEnabled (loaded);
+    copyButton->setTooltip (juce::translate (loaded ? copyTooltip : waitingTooltip));
+    exportButton->setTooltip (juce::translate (loaded ? exportTooltip : waitingTooltip));
 }
 
 void LogTab::tellOfUnreadableArchive()
@@ -114,6 +144,7 @@ void LogTab::resized()
     const auto h = getHeight();
 
     table->setBounds (8, 8, w - 18, h - 93);
+    loadingNotice.setBounds (table->getBounds().withSizeKeepingCentre (240, 28));
 
     resultsFileGroup->setBounds (8, h - 76, 168, 64);
     openResultsFileButton->setBounds (24, h - 52, 64, 24);
@@ -142,6 +173,8 @@ void LogTab::addResult (const RtlResult& result)
     if (resultsLogger != nullptr)
         writeToMeasurementsLog (tableData.getCsvRow (result));
 }
+
+void LogTab::storeNoteBeingEdited() { table->storeNoteBeingEdited(); }
 
 void LogTab::writeToMeasurementsLog (const juce::String& line)
 {

@@ -24,6 +24,9 @@ public:
     /** Adds a result to the table and its archive, and its line to the measurements log. */
     void addResult (const RtlResult& result);
 
+    /** Stores a note still in its editor, as the editor's loss of focus would. */
+    void storeNoteBeingEdited();
+
     void copyTableToClipboard();
     void exportCsv();
     void openResultsFile();
@@ -43,6 +46,12 @@ public:
 
 private:
     ClearableFileLogger* const debugLogger;
+
+    /** Says that the archive is still being read; "Copy" and "Export" wait until it is
+        in, as they would give only part of the table. */
+    juce::Label loadingNotice;
+    void showLoadState();
+    void archiveLoaded();
 
     void archiveSaveFinished (const juce::Result& outcome, juce::uint64 changeNumber);
 

@@ -14,8 +14,8 @@ constexpr int headerHeight = 112;
 constexpr int tabBarDepth = 30;
 } // namespace
 
-MainComponent::MainComponent (SweepTester& engineToShow, juce::AudioDeviceManager& deviceManager, ClearableFileLogger* debugLog)
-    : mainTab (engineToShow, deviceManager), logTab (resultsModel, debugLog), engine (engineToShow)
+MainComponent::MainComponent (SweepTester& engineToShow, juce::AudioDeviceManager& deviceManager, LogTableData& resultsLog, ClearableFileLogger* debugLog)
+    : mainTab (engineToShow, deviceManager), logTab (resultsLog, debugLog), engine (engineToShow)
 {
     setTooltip ("Use Ctrl + Mouse Wheel to zoom, double click to reset to 100%");
 
@@ -112,6 +112,11 @@ void MainComponent::mouseDoubleClick (const juce::MouseEvent&)
 void MainComponent::createDeviceSelector()
 {
     mainTab.createDeviceSelector();
+}
+
+void MainComponent::storeEditsInProgress()
+{
+    logTab.storeNoteBeingEdited();
 }
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -18,8 +18,8 @@ class MainComponent final : public juce::Component,
 {
 public:
     /** Shows the results of the engine, measures with the device manager's devices and
-        keeps the results log in its default archive; the debug log may be null. */
-    MainComponent (SweepTester& engine, juce::AudioDeviceManager& deviceManager, ClearableFileLogger* debugLog);
+        shows and changes the results log; the debug log may be null. */
+    MainComponent (SweepTester& engine, juce::AudioDeviceManager& deviceManager, LogTableData& resultsLog, ClearableFileLogger* debugLog);
     ~MainComponent() override;
 
     void mouseDoubleClick (const juce::MouseEvent& event) override;
@@ -41,12 +41,12 @@ public:
     /** Asks the main tab to create its audio device selector. */
     void createDeviceSelector();
 
+    /** Stores what the user typed but has not yet confirmed, before the window goes. */
+    void storeEditsInProgress();
+
     //==============================================================================
     InnerTooltipWindow tooltipWindow { *this, 700 };
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtBottom };
-    /** The results log that the "Log" tab shows; it outlives the tab. Its archive is read
-        while the window already shows. */
-    LogTableData resultsModel { LogTableData::getDefaultArchiveFile(), LogTableData::Loading::inBackground };
     MainTab mainTab;
     LogTab logTab;
     juce::TextButton zoomInButton;

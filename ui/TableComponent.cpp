@@ -11,16 +11,10 @@ int textWidth (const juce::Font& font, const juce::String& text)
 {
     return (int) std::ceil (font.getStringWidthFloat (text));
 }
-
-void storeLayoutAndSave (LogTableData& data, juce::TableHeaderComponent& header)
-{
-    data.headerState = header.toString();
-    data.saveArchive();
-}
 } // namespace
 
 TableComponent::TableComponent (LogTableData& dataToShow)
-    : data (&dataToShow), headerListener (dataToShow)
+    : data (&dataToShow)
 {
     addAndMakeVisible (table);
     table.setModel (this);
@@ -61,8 +55,17 @@ TableComponent::~TableComponent() { table.setModel (nullptr); }
 
 void TableComponent::archiveLoaded()
 {
-    applyStoredLayout();
-    storeLayoutAndSave (*data, table.getHeader());
+    auto& header = table.getHeader();
+
+    // The model holds the layout that the user chose while it loaded, or else the archive's;
+    // a choice whose notification is still on its way is the user's too.
+    if (header.toString() != knownLayout)
+        headerChanged (header);
+    else if (data->headerState != knownLayout)
+        applyStoredLayout();
+    else
+        data->sortRows (data->getColumnIndex (header.getSortColumnId()), header.isSortedForwards());
+
     updateContent();
 }
 
@@ -76,7 +79,26 @@ void TableComponent::applyStoredLayout()
             layout.isNotEmpty())
             header.restoreFromString (layout);
 
+    knownLayout = header.toString();
     data->sortRows (data->getColumnIndex (header.getSortColumnId()), header.isSortedForwards());
+}
+
+void TableComponent::headerChanged (juce::TableHeaderComponent& header)
+{
+    data->sortRows (data->getColumnIndex (header.getSortColumnId()), header.isSortedForwards());
+
+    if (const auto layout = header.toString(); layout != knownLayout)
+    {
+        knownLayout = layout;
+        data->headerState = layout;
+        data->saveArchive();
+    }
+}
+
+void TableComponent::storeNoteBeingEdited()
+{
+    if (auto* note = noteBeingEdited.getComponent())
+        note->hideEditor (false);
 }
 
 int TableComponent::initialWidth (const ResultColumn& column) const
@@ -199,23 +221,6 @@ juce::String TableComponent::getText (int columnId, int row) const
 }
 
 //==============================================================================
-void TableComponent::HeaderListener::tableColumnsChanged (juce::TableHeaderComponent* header)
-{
-    storeLayoutAndSave (*data, *header);
-}
-
-void TableComponent::HeaderListener::tableColumnsResized (juce::TableHeaderComponent* header)
-{
-    storeLayoutAndSave (*data, *header);
-}
-
-void TableComponent::HeaderListener::tableSortOrderChanged (juce::TableHeaderComponent* header)
-{
-    data->sortRows (data->getColumnIndex (header->getSortColumnId()), header->isSortedForwards());
-    storeLayoutAndSave (*data, *header);
-}
-
-//==============================================================================
 TableComponent::EditableTextCustomComponent::EditableTextCustomComponent (TableComponent& ownerTable)
     : owner (ownerTable)
 {
@@ -244,6 +249,17 @@ void TableComponent::EditableTextCustomComponent::paint (juce::Graphics& g)
 void TableComponent::EditableTextCustomComponent::textWasEdited()
 {
     owner.data->setCellText (row, columnId, getText());
+}
+
+void TableComponent::EditableTextCustomComponent::editorShown (juce::TextEditor*)
+{
+    owner.noteBeingEdited = this;
+}
+
+void TableComponent::EditableTextCustomComponent::editorAboutToBeHidden (juce::TextEditor*)
+{
+    if (owner.noteBeingEdited == this)
+        owner.noteBeingEdited = nullptr;
 }
 
 void TableComponent::EditableTextCustomComponent::setRowAndColumn (int newRow, int newColumnId)

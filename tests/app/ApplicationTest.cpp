@@ -199,9 +199,6 @@ const juce::String marker = "MARKER-from-another-file-4e1d";
 
 const juce::String xmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
-/** What the program writes into the archive's header once it runs. */
-const juce::String savedLayout = "<TABLE_HEADER state=\"&lt;TABLELAYOUT sortedCol=";
-
 enum class KeptAside
 {
     nothing,
@@ -399,15 +396,8 @@ TEST_P (HostileFile, StartsQuicklyShowsNoMarkerAndKeepsTheOriginalAside)
     const auto original = c.keptAside == KeptAside::archive                                    ? placedArchive
                           : c.keptAside == KeptAside::settings && setup.settings.getSize() > 0 ? setup.settings.loadFileAsString()
                                                                                                : juce::String();
-    const auto placedSize = setup.archive.getSize();
-    const auto hasStartedAndSaved = [&]
-    {
-        // The size first: reading a huge placed archive at every look would slow the program down.
-        if (setup.archive.getSize() == placedSize && setup.archive.loadFileAsString() == placedArchive)
-            return false;
-
-        return setup.archive.loadFileAsString().contains (savedLayout);
-    };
+    const auto hasStartedAndLoaded = [&]
+    { return app.getDebugLog().loadFileAsString().contains ("Results archive loaded"); };
 
     ASSERT_TRUE (app.start());
 
@@ -415,10 +405,10 @@ TEST_P (HostileFile, StartsQuicklyShowsNoMarkerAndKeepsTheOriginalAside)
     // down with the square of the escapes takes, never gets here; the bound only leaves room
     // for a slow start on a busy machine and in the sanitizer build.
     const auto deadline = juce::Time::getMillisecondCounter() + 45000;
-    while (! hasStartedAndSaved())
+    while (! hasStartedAndLoaded())
     {
         ASSERT_TRUE (app.isRunning()) << "the program ended: " << app.getOutput();
-        ASSERT_LT (juce::Time::getMillisecondCounter(), deadline) << "the program had not started and saved its archive within 45 s";
+        ASSERT_LT (juce::Time::getMillisecondCounter(), deadline) << "the program had not started and read its archive within 45 s";
         juce::Thread::sleep (20);
     }
 

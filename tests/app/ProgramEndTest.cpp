@@ -34,7 +34,7 @@ TEST (ProgramEnd, AnEndCutShortSaysWhatItSkipsAndExitsWithItsOwnCode)
         { ProgramEnd::ExitCode::messageThreadStuck, "the whole shutdown: the archive's last save, the window's state and the audio device's close" },
         { ProgramEnd::ExitCode::startupStuck, "the audio device's close" },
         { ProgramEnd::ExitCode::deviceCloseStuck, "the end of the audio device's close" },
-        { ProgramEnd::ExitCode::archiveSaveStalled, "the archive's last save, the window's state and the audio device's close" },
+        { ProgramEnd::ExitCode::archiveSaveStalled, "the archive's last save and the audio device's close" },
     };
 
     for (const auto& c : cases)

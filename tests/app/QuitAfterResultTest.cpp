@@ -18,7 +18,7 @@ constexpr int slowTimeoutMs = 180000;
 // The middle of "Measure RTL": the main tab lies below the 112 pixels of the header.
 const juce::Point<int> measureButtonPoint { 133, 112 + 368 };
 const juce::String audioStartedLine { "RTL: Audio Device about to start or restart" };
-const juce::String savedLayout { "<TABLE_HEADER state=\"&lt;TABLELAYOUT" };
+const juce::String archiveLoadedLine { "Results archive loaded" };
 
 enum class QuitBy
 {
@@ -62,15 +62,6 @@ juce::StringArray nonEmptyLines (const juce::File& file)
     return lines;
 }
 
-/** The start of the file, where the archive keeps its header layout. */
-juce::String beginningOf (const juce::File& file)
-{
-    juce::FileInputStream in (file);
-    juce::MemoryBlock start;
-    in.readIntoMemoryBlock (start, 4096);
-    return start.toString();
-}
-
 class QuitRightAfterAResult : public testing::TestWithParam<QuitBy>
 {
 };
@@ -103,10 +94,7 @@ TEST_P (QuitRightAfterAResult, KeepsTheResultInTheArchiveAndTheMeasurementsLog)
     };
 
     ASSERT_TRUE (app.waitForLogLine (audioStartedLine, slowTimeoutMs));
-    // Once the archive's rows are in, the table's layout is saved into it.
-    ASSERT_TRUE (waitShowingTheWindow ("the loaded archive saved again", [&]
-                                       { return beginningOf (archive).contains (savedLayout); }))
-        << app.getDebugLog().loadFileAsString();
+    ASSERT_TRUE (app.waitForLogLine (archiveLoadedLine, slowTimeoutMs)) << app.getOutput();
     ASSERT_TRUE (app.isRunning()) << app.getOutput();
 
     const auto linesBefore = nonEmptyLines (measurementsLog).size();
@@ -147,6 +135,7 @@ TEST_P (QuitRightAfterAResult, KeepsTheResultInTheArchiveAndTheMeasurementsLog)
     // and the last line of the measurements log.
     const auto resultLine = nonEmptyLines (measurementsLog)[linesBefore];
     const LogTableData restarted (archive);
+    ASSERT_TRUE (waitUntilLoaded (restarted));
     ASSERT_EQ (restarted.getNumRows(), numRows + 1);
     EXPECT_EQ (restarted.getCsvRow (*restarted.getRows()[0]), resultLine);
     EXPECT_EQ (restarted.getRows()[1]->latencySamples, numRows - 1);

@@ -69,7 +69,7 @@ protected:
     std::unique_ptr<LogTableData> loadFrom (const juce::String& text)
     {
         folder.archive().replaceWithText (text);
-        return std::make_unique<LogTableData> (folder.archive());
+        return loadLog (folder.archive());
     }
 
     RtlResult loadSingleRow (const juce::String& rowElement)
@@ -97,6 +97,7 @@ protected:
 TEST_F (Archive, EmptyLogIsWrittenAsDeclarationRootHeaderAndEmptyRows)
 {
     LogTableData data (folder.archive());
+    ASSERT_TRUE (waitUntilLoaded (data));
     data.saveArchive();
     data.finishSaving();
 
@@ -107,6 +108,7 @@ TEST_F (Archive, MatchesTheGoldenFileByteForByte)
 {
     const ScopedTimeZone utc ("UTC0");
     LogTableData data (folder.archive());
+    ASSERT_TRUE (waitUntilLoaded (data));
     data.headerState = "<TABLELAYOUT sortedCol=\"1\" sortForwards=\"0\"><COLUMN id=\"1\" visible=\"1\" width=\"121\"/></TABLELAYOUT>";
     data.sortRows (0, false);
     data.addResult (RtlResult());
@@ -146,6 +148,7 @@ TEST_F (Archive, DoubleForms)
         r.sampleRateHz = c.sampleRate;
 
         LogTableData data (folder.archive());
+        ASSERT_TRUE (waitUntilLoaded (data));
         data.clearRows();
         data.addResult (r);
         data.finishSaving();
@@ -177,6 +180,7 @@ TEST_F (Archive, EveryFieldSurvivesSaveAndLoad)
 
         {
             LogTableData data (folder.archive());
+            ASSERT_TRUE (waitUntilLoaded (data));
             data.headerState = "<TABLELAYOUT sortedCol=\"3\" sortForwards=\"1\"/>";
             data.addResult (makeFullResult());
             data.addResult (summer);
@@ -184,6 +188,7 @@ TEST_F (Archive, EveryFieldSurvivesSaveAndLoad)
         }
 
         const LogTableData loaded (folder.archive());
+        ASSERT_TRUE (waitUntilLoaded (loaded));
         ASSERT_EQ (loaded.getNumRows(), 3);
         EXPECT_EQ (loaded.headerState, "<TABLELAYOUT sortedCol=\"3\" sortForwards=\"1\"/>");
 
@@ -235,11 +240,13 @@ TEST_F (Archive, TimesKeepTheirInstantThroughLoadAndSaveNearEveryChangeOfTheCloc
         for (int round = 0; round < 2; ++round)
         {
             LogTableData data (folder.archive());
+            ASSERT_TRUE (waitUntilLoaded (data));
             ASSERT_EQ (data.getNumRows(), (int) std::size (rows));
             data.saveArchive();
         }
 
         const LogTableData loaded (folder.archive());
+        ASSERT_TRUE (waitUntilLoaded (loaded));
         ASSERT_EQ (loaded.getNumRows(), (int) std::size (rows));
 
         for (int i = 0; i < loaded.getNumRows(); ++i)
@@ -263,6 +270,7 @@ TEST_F (Archive, NumbersReadBackAsTheyWereWritten)
 
     {
         LogTableData data (folder.archive());
+        ASSERT_TRUE (waitUntilLoaded (data));
 
         for (int i = 0; i < (int) std::size (values); ++i)
         {
@@ -275,6 +283,7 @@ TEST_F (Archive, NumbersReadBackAsTheyWereWritten)
     }
 
     const LogTableData loaded (folder.archive());
+    ASSERT_TRUE (waitUntilLoaded (loaded));
     ASSERT_EQ (loaded.getNumRows(), (int) std::size (values));
 
     for (int i = 0; i < loaded.getNumRows(); ++i)
@@ -408,7 +417,7 @@ TEST_F (Archive, UnreadableFileIsKeptAsideBeforeTheFirstSaveReplacesIt)
         EXPECT_TRUE (copies[0].getFileName().startsWith ("Log table data archive - unreadable, kept "));
         EXPECT_TRUE (copies[0].hasFileExtension (".xml"));
 
-        EXPECT_EQ (LogTableData (folder.archive()).getNumRows(), 1) << "the new archive is complete";
+        EXPECT_EQ (loadLog (folder.archive())->getNumRows(), 1) << "the new archive is complete";
 
         ASSERT_EQ (log.getLines().size(), 1);
         EXPECT_TRUE (log.getLines()[0].contains (copies[0].getFullPathName()));
@@ -434,6 +443,7 @@ TEST_F (Archive, AnArchiveInUtf16WithAByteOrderMarkLoadsAndIsRewrittenInUtf8)
 
     const LogCapture log;
     LogTableData data (folder.archive());
+    ASSERT_TRUE (waitUntilLoaded (data));
     ASSERT_EQ (data.getNumRows(), 1);
     EXPECT_EQ (data.getRows()[0]->notes, juce::String::fromUTF8 ("caf\xc3\xa9 A"));
     EXPECT_EQ (data.getRows()[0]->latencySamples, 441);
@@ -441,7 +451,7 @@ TEST_F (Archive, AnArchiveInUtf16WithAByteOrderMarkLoadsAndIsRewrittenInUtf8)
     data.saveArchive();
     ASSERT_TRUE (data.finishSaving());
     EXPECT_TRUE (folder.archive().loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-    EXPECT_EQ (LogTableData (folder.archive()).getRows()[0]->notes, juce::String::fromUTF8 ("caf\xc3\xa9 A"));
+    EXPECT_EQ (loadLog (folder.archive())->getRows()[0]->notes, juce::String::fromUTF8 ("caf\xc3\xa9 A"));
     EXPECT_TRUE (keptCopies().isEmpty());
     EXPECT_TRUE (log.getLines().isEmpty());
 }
@@ -519,6 +529,7 @@ TEST_F (Archive, AnArchiveThatTheProgramMayNotReadIsKeptAsideAsItIs)
     ASSERT_EQ (::chmod (folder.archive().getFullPathName().toRawUTF8(), 0), 0);
 
     LogTableData data (folder.archive());
+    ASSERT_TRUE (waitUntilLoaded (data));
     data.addResult (RtlResult());
     data.finishSaving();
 
@@ -561,7 +572,7 @@ TEST_F (Archive, ForeignAndRefusedDocumentsGiveAnEmptyLogAndAreKeptAside)
         EXPECT_EQ (copies[0].loadFileAsString(), document);
         ASSERT_EQ (log.getLines().size(), 1);
         EXPECT_TRUE (log.getLines()[0].contains (problem)) << log.getLines()[0];
-        EXPECT_EQ (LogTableData (folder.archive()).getNumRows(), 1);
+        EXPECT_EQ (loadLog (folder.archive())->getNumRows(), 1);
         EXPECT_TRUE (copies[0].deleteFile());
     }
 }

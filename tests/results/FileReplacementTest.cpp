@@ -28,6 +28,7 @@ TEST (FileReplacement, ArchiveThatIsASymbolicLinkIsWrittenThroughAndStaysALink)
 
     {
         LogTableData data (folder.archive());
+        ASSERT_TRUE (waitUntilLoaded (data));
         data.addResult (makeFullResult());
     }
 
@@ -35,7 +36,7 @@ TEST (FileReplacement, ArchiveThatIsASymbolicLinkIsWrittenThroughAndStaysALink)
     EXPECT_TRUE (middle.isSymbolicLink());
     EXPECT_TRUE (target.existsAsFile());
     EXPECT_TRUE (target.loadFileAsString().contains ("latencySamples=\"441\""));
-    EXPECT_EQ (LogTableData (folder.archive()).getNumRows(), 1);
+    EXPECT_EQ (loadLog (folder.archive())->getNumRows(), 1);
     EXPECT_EQ (synced.findChildFiles (juce::File::findFiles, false).size(), 1);
 }
 
@@ -49,6 +50,7 @@ TEST (FileReplacement, AReplacedFileKeepsItsPermissions)
         ASSERT_EQ (::chmod (folder.archive().getFullPathName().toRawUTF8(), mode), 0);
 
         LogTableData data (folder.archive());
+        ASSERT_TRUE (waitUntilLoaded (data));
         data.addResult (makeFullResult());
         data.addResult (makeFullResult());
         ASSERT_TRUE (data.finishSaving());
@@ -58,7 +60,7 @@ TEST (FileReplacement, AReplacedFileKeepsItsPermissions)
         };
         ASSERT_EQ (::stat (folder.archive().getFullPathName().toRawUTF8(), &status), 0);
         EXPECT_EQ (status.st_mode & 07777, mode) << std::oct << mode;
-        EXPECT_EQ (LogTableData (folder.archive()).getNumRows(), 2);
+        EXPECT_EQ (loadLog (folder.archive())->getNumRows(), 2);
     }
 }
 

@@ -14,7 +14,7 @@ TEST (LargeArchive, TwoHundredThousandRowsLoadWholeTakeAResultMeasuredMeanwhileA
 
     const auto measuredMeanwhile = TestRecord (makeNumberedResult (numRows).dateTime.toMilliseconds()).notes ("measured while loading");
     {
-        LogTableData data (folder.archive(), LogTableData::Loading::inBackground);
+        LogTableData data (folder.archive());
         data.sortRows (0, false);
         data.addResult (measuredMeanwhile);
 
@@ -32,6 +32,7 @@ TEST (LargeArchive, TwoHundredThousandRowsLoadWholeTakeAResultMeasuredMeanwhileA
 
     // The program ended and starts again.
     const LogTableData reloaded (folder.archive());
+    ASSERT_TRUE (waitUntilLoaded (reloaded));
     ASSERT_EQ (reloaded.getNumRows(), numRows + 1);
     EXPECT_EQ (reloaded.getRows()[0]->notes, "measured while loading");
 

@@ -52,6 +52,7 @@ TEST (LogTableDataConstruction, CreatesAMissingArchiveEmptyWithItsFolders)
     const auto archive = folder.file ("not yet").getChildFile ("there").getChildFile ("archive.xml");
 
     const LogTableData data (archive);
+    ASSERT_TRUE (waitUntilLoaded (data));
 
     EXPECT_TRUE (archive.existsAsFile());
     EXPECT_EQ (archive.getSize(), 0);

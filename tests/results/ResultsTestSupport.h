@@ -90,6 +90,21 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ScratchFolder)
 };
 
+/** Waits until the log has read its archive, as the program does while its window shows. */
+inline testing::AssertionResult waitUntilLoaded (const LogTableData& log)
+{
+    return TestEnvironment::waitUntil ("the results log to read its archive", [&log]
+                                       { return log.isLoaded(); });
+}
+
+/** A results log over the archive, once it has read it. */
+inline std::unique_ptr<LogTableData> loadLog (const juce::File& archive)
+{
+    auto log = std::make_unique<LogTableData> (archive);
+    EXPECT_TRUE (waitUntilLoaded (*log));
+    return log;
+}
+
 /** A record with every field set to something other than its default. */
 inline RtlResult makeFullResult()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 /** Reaches the parts of the application object that a test drives or looks at: the engine,
-    the device manager, the debug log, the look-and-feel, the window's content and the audio
-    start-up. A template on the application's class, so that this helper needs nothing of
+    the device manager, the debug log, the look-and-feel, the results log, the window's
+    content and the audio start-up. A template on the application's class, so that this helper needs nothing of
     the layers above the engine. */
 template <typename Application>
 class ApplicationProbe final
@@ -16,7 +16,9 @@ public:
     /** The debug log, once initialise() has opened it. */
     auto& debugLog() const noexcept { return *app.logger; }
     /** The main window's content, once initialise() has made the window. */
-    auto& mainComponent() const noexcept { return *app.mainWindow->mainComponent; }
+    auto& mainComponent() const noexcept { return app.mainWindow->getMainComponent(); }
+    /** The results log, once initialise() has made it. */
+    auto& resultsLog() const noexcept { return *app.resultsLog; }
 
     /** Has the audio start-up give up the steps it has not begun, and waits at most the
         given time for its thread; false while it is still inside a driver call. */

@@ -21,6 +21,7 @@ protected:
     TamberloApplication app;
     ApplicationProbe<TamberloApplication> probe { app };
     DefaultLookAndFeelScope defaultScope { probe.lookAndFeel() };
+    LogTableData resultsLog;
 };
 
 /** The glyphs of each run of text, split where the font changes. */
@@ -82,7 +83,7 @@ TEST_F (MainWindowHeader, ShapesFollowTheEdgesTheyBelongTo)
         const auto h = size.y;
         SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
 
-        MainComponent component { probe.sweepTester(), probe.deviceManager(), nullptr };
+        MainComponent component { probe.sweepTester(), probe.deviceManager(), resultsLog, nullptr };
         component.setSize (w, h);
 
         RecordingGraphicsContext context ({ 0, 0, w, h });
@@ -157,7 +158,7 @@ TEST_F (MainWindowHeader, ShapesFollowTheEdgesTheyBelongTo)
 
 TEST_F (MainWindowHeader, RenderedWindowShowsTheHeader)
 {
-    MainComponent component { probe.sweepTester(), probe.deviceManager(), nullptr };
+    MainComponent component { probe.sweepTester(), probe.deviceManager(), resultsLog, nullptr };
     component.setSize (840, 640);
 
     const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
@@ -214,7 +215,7 @@ TEST_F (MainWindowHeader, RenderedWindowShowsTheHeader)
 
 TEST_F (MainWindowHeader, LogoAndMakerNameDoNotTouch)
 {
-    MainComponent component { probe.sweepTester(), probe.deviceManager(), nullptr };
+    MainComponent component { probe.sweepTester(), probe.deviceManager(), resultsLog, nullptr };
     component.setSize (840, 640);
     const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
 

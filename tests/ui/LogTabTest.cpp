@@ -1,6 +1,7 @@
 #include "ui/LogTab.h"
 #include "core/AppInfo.h"
 #include "core/DesktopOpener.h"
+#include "results/ResultsTestSupport.h"
 #include "support/AlertWindows.h"
 #include "support/TestEnvironment.h"
 #include "support/TestRecord.h"
@@ -375,6 +376,7 @@ TEST_F (LogTabTest, AnArchiveKeptAsideIsToldOnceAtStartNamingTheCopy)
     joined.replaceWithText (oneArchive + oneArchive);
 
     LogTableData joinedModel (joined);
+    ASSERT_TRUE (waitUntilLoaded (joinedModel));
     LogTab tab (joinedModel, nullptr);
     ASSERT_TRUE (TestEnvironment::waitUntil ("the box telling of the kept copy", []
                                              { return ! AlertWindows::findOpen().empty(); }));

@@ -1,5 +1,6 @@
 #include "core/AppInfo.h"
 #include "core/DesktopOpener.h"
+#include "results/ResultsTestSupport.h"
 #include "support/AlertWindows.h"
 #include "support/LogCapture.h"
 #include "support/SaveFaults.h"
@@ -43,6 +44,7 @@ bool waitForBox (const juce::String& title)
 juce::Array<int> latenciesIn (const juce::File& archive)
 {
     const LogTableData data (archive);
+    EXPECT_TRUE (waitUntilLoaded (data));
     juce::Array<int> latencies;
 
     for (const auto& row : data.getRows())
@@ -61,12 +63,12 @@ bool containsAny (const juce::String& text, const juce::StringArray& parts)
     return false;
 }
 
-/** Waits until the table view has stored its header layout, which it saves once shortly
-    after it is built; only the saves that a test causes follow. */
-bool waitForHeaderSave (LogTableData& model)
+/** Waits until the archive holds the first row that the test added; the table itself
+    saves nothing until the user changes its layout. */
+bool waitForFirstSave (LogTableData& model)
 {
-    return TestEnvironment::waitUntil ("the table's header layout in the archive", [&]
-                                       { return model.finishSaving() && model.getArchiveFile().loadFileAsString().contains ("TABLELAYOUT"); });
+    return TestEnvironment::waitUntil ("the first row in the archive", [&]
+                                       { return model.finishSaving() && model.getArchiveFile().loadFileAsString().contains ("<ROW "); });
 }
 
 /** The results model and the tab that shows it, as one run of the program has them: the
@@ -97,7 +99,7 @@ protected:
     void SetUp() override
     {
         tab.addResult (TestRecord (100 * 1000).device ("loop").validMeasurement().latency (100));
-        ASSERT_TRUE (waitForHeaderSave (run.model));
+        ASSERT_TRUE (waitForFirstSave (run.model));
 
         fault.apply();
         tab.addResult (TestRecord (200 * 1000).device ("loop").validMeasurement().latency (200));
@@ -125,7 +127,7 @@ TEST_P (SaveFailureCause, KeepsTheOldArchiveAndTheRowsLogsEachFailureTellsOnceAn
         ProgramRun run (archive);
         auto& tab = run.tab;
         tab.addResult (TestRecord (100 * 1000).device ("loop").validMeasurement().latency (100));
-        ASSERT_TRUE (waitForHeaderSave (run.model));
+        ASSERT_TRUE (waitForFirstSave (run.model));
         const auto archiveBefore = archive.loadFileAsString();
         ASSERT_TRUE (archiveBefore.contains ("latencySamples=\"100\""));
 

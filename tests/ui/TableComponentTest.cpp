@@ -1,4 +1,5 @@
 #include "ui/TableComponent.h"
+#include "results/ResultsTestSupport.h"
 #include "support/TestEnvironment.h"
 #include "support/TestRecord.h"
 
@@ -32,10 +33,14 @@ protected:
         data = nullptr;
         data = std::make_unique<LogTableData> (archive);
         view = std::make_unique<TableComponent> (*data);
+        // As the Log tab does.
+        data->onLoaded = [this]
+        { view->archiveLoaded(); };
         view->setSize (800, 400);
         // On screen, so that a note's editor can take the keyboard focus.
         view->setVisible (true);
         view->addToDesktop (0);
+        ASSERT_TRUE (waitUntilLoaded (*data));
         settle();
     }
 
@@ -68,7 +73,8 @@ TEST_F (TableTest, FirstStartShowsNewestFirstWithTheDefaultColumns)
 
     header().setColumnVisible (bitsId, true);
     EXPECT_EQ (header().getColumnWidth (bitsId), 20);
-    EXPECT_TRUE (data->headerState.isNotEmpty());
+    settle();
+    EXPECT_TRUE (data->headerState.contains ("id=\"7\" visible=\"1\""));
 }
 
 TEST_F (TableTest, HeaderClickSortsTheModelAndTheArchiveBothWays)
@@ -83,6 +89,7 @@ TEST_F (TableTest, HeaderClickSortsTheModelAndTheArchiveBothWays)
 
         ASSERT_TRUE (data->finishSaving());
         LogTableData reloaded (archive);
+        ASSERT_TRUE (waitUntilLoaded (reloaded));
         EXPECT_TRUE (reloaded.headerState.contains ("sortedCol=\"3\""));
         EXPECT_EQ (reloaded.getCellTextById (0, deviceId), forwards ? "a" : "c");
     }
@@ -136,6 +143,7 @@ TEST_F (TableTest, DeleteKeyRemovesTheSelectedRowFromTableAndArchive)
 
     ASSERT_TRUE (data->finishSaving());
     LogTableData reloaded (archive);
+    ASSERT_TRUE (waitUntilLoaded (reloaded));
     EXPECT_EQ (reloaded.getNumRows(), 2);
 
     // A row outside the table removes nothing.

@@ -47,7 +47,8 @@ protected:
 
     TamberloApplication app;
     ApplicationProbe<TamberloApplication> probe { app };
-    MainComponent component { probe.sweepTester(), probe.deviceManager(), nullptr };
+    LogTableData resultsLog;
+    MainComponent component { probe.sweepTester(), probe.deviceManager(), resultsLog, nullptr };
 };
 } // namespace
 
@@ -126,7 +127,8 @@ TEST (MainComponentLayout, TabsBelowTheHeaderAndZoomButtonsInTheBottomRightCorne
 {
     TamberloApplication app;
     const ApplicationProbe probe (app);
-    MainComponent component { probe.sweepTester(), probe.deviceManager(), nullptr };
+    LogTableData resultsLog;
+    MainComponent component { probe.sweepTester(), probe.deviceManager(), resultsLog, nullptr };
     component.setSize (840, 640);
 
     EXPECT_EQ (component.tabs.getBounds(), juce::Rectangle<int> (0, 112, 840, 528));
