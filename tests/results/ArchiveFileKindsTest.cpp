@@ -72,6 +72,7 @@ TEST (ArchiveFileKinds, AnythingButARegularFileIsNeitherReadNorKeptNorReplaced)
 
         const LogCapture log;
         LogTableData data (folder.archive());
+        ASSERT_TRUE (waitUntilLoaded (data));
         EXPECT_EQ (data.getNumRows(), 0);
         EXPECT_TRUE (data.getUnreadableArchiveProblem().contains ("not a regular file")) << data.getUnreadableArchiveProblem();
         EXPECT_EQ (data.getUnreadableArchiveCopy(), juce::File());
@@ -102,6 +103,7 @@ TEST (ArchiveFileKinds, AnUnreadableArchiveIsKeptAsItIsWithItsMode)
 
     const LogCapture log;
     LogTableData data (folder.archive());
+    ASSERT_TRUE (waitUntilLoaded (data));
     const auto kept = data.getUnreadableArchiveCopy();
     ASSERT_TRUE (kept.existsAsFile());
     EXPECT_EQ (kept.loadFileAsString(), "history that is no XML");
@@ -111,7 +113,7 @@ TEST (ArchiveFileKinds, AnUnreadableArchiveIsKeptAsItIsWithItsMode)
     data.addResult (RtlResult());
     data.finishSaving();
     EXPECT_EQ (kept.loadFileAsString(), "history that is no XML");
-    EXPECT_EQ (LogTableData (folder.archive()).getNumRows(), 1);
+    EXPECT_EQ (loadLog (folder.archive())->getNumRows(), 1);
     EXPECT_EQ (statusOf (folder.archive()).st_mode & 07777, 0600u);
 }
 
@@ -135,11 +137,13 @@ TEST (ArchiveFileKinds, AnArchiveThatCanOnlyBeCopiedKeepsItsModeInTheCopy)
 
     const LogCapture log;
     LogTableData data (folder.archive());
+    ASSERT_TRUE (waitUntilLoaded (data));
     const auto kept = data.getUnreadableArchiveCopy();
     EXPECT_EQ (kept.getParentDirectory(), folder.archive().getParentDirectory());
     EXPECT_EQ (kept.loadFileAsString(), "history that is no XML");
     EXPECT_EQ (statusOf (kept).st_mode & 07777, 0600u);
-    EXPECT_EQ (original.loadFileAsString(), "history that is no XML") << "left in place until a save replaces it";
+    data.finishSaving();
+    EXPECT_EQ (kept.loadFileAsString(), "history that is no XML") << "the save that replaces the archive leaves the copy";
     elsewhere.deleteRecursively();
 }
 
@@ -155,13 +159,15 @@ TEST (ArchiveFileKinds, AHugeSparseFileIsRefusedAndKeptWithoutACopy)
         ::close (fd);
     }
 
+    const auto archiveInode = statusOf (folder.archive()).st_ino;
     const LogCapture log;
     const LogTableData data (folder.archive());
+    ASSERT_TRUE (waitUntilLoaded (data));
     EXPECT_EQ (data.getNumRows(), 0);
     EXPECT_FALSE (data.getUnreadableArchiveProblem().isEmpty());
 
     const auto kept = data.getUnreadableArchiveCopy();
     ASSERT_TRUE (kept.existsAsFile());
     EXPECT_EQ (kept.getSize(), juce::int64 { 1 } << 30);
-    EXPECT_EQ (statusOf (kept).st_ino, statusOf (folder.archive()).st_ino);
+    EXPECT_EQ (statusOf (kept).st_ino, archiveInode);
 }

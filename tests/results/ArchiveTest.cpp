@@ -405,7 +405,11 @@ TEST_F (Archive, UnreadableFileIsKeptAsideBeforeTheFirstSaveReplacesIt)
         const auto data = loadFrom (damaged);
         EXPECT_EQ (data->getNumRows(), 0);
         EXPECT_EQ (data->headerState, "");
-        EXPECT_EQ (folder.archive().loadFileAsString(), damaged) << "loading alone changes nothing";
+        // What could be read replaces the archive once it is kept, so that the next start
+        // finds it readable.
+        data->finishSaving();
+        EXPECT_EQ (keptCopies().size(), 1);
+        EXPECT_EQ (loadLog (folder.archive())->getNumRows(), 0);
 
         data->addResult (RtlResult());
         data->finishSaving();
@@ -499,6 +503,7 @@ TEST_F (Archive, AnArchiveThatCannotBeKeptAsideIsNotReplaced)
 
     const LogCapture log;
     LogTableData data (folder.archive());
+    ASSERT_TRUE (waitUntilLoaded (data));
     data.addResult (RtlResult());
     data.finishSaving();
 
@@ -544,7 +549,7 @@ TEST_F (Archive, AnArchiveThatTheProgramMayNotReadIsKeptAsideAsItIs)
     ASSERT_EQ (::chmod (kept.getFullPathName().toRawUTF8(), 0600), 0);
     ASSERT_EQ (::chmod (folder.archive().getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_EQ (kept.loadFileAsString(), "history");
-    EXPECT_EQ (LogTableData (folder.archive()).getNumRows(), 1);
+    EXPECT_EQ (loadLog (folder.archive())->getNumRows(), 1);
 }
 
 TEST_F (Archive, ForeignAndRefusedDocumentsGiveAnEmptyLogAndAreKeptAside)

@@ -67,6 +67,7 @@ TEST_F (ForbiddenCharacters, AreStoredAsReplacementCharactersAndTheArchiveReadsB
 
     {
         LogTableData data (folder.archive());
+        ASSERT_TRUE (waitUntilLoaded (data));
         data.headerState = "<TABLELAYOUT sortedCol=\"1\" sortForwards=\"0\"/>" + character (0xb);
         data.addResult (result);
     }
@@ -79,6 +80,7 @@ TEST_F (ForbiddenCharacters, AreStoredAsReplacementCharactersAndTheArchiveReadsB
 
     const LogCapture log;
     const LogTableData loaded (folder.archive());
+    ASSERT_TRUE (waitUntilLoaded (loaded));
     ASSERT_EQ (loaded.getNumRows(), 1) << loaded.getUnreadableArchiveProblem();
     const auto& back = *loaded.getRows()[0];
     EXPECT_EQ (back.notes, expected);
@@ -103,6 +105,7 @@ TEST_F (ForbiddenCharacters, AnArchiveThatEarlierVersionsWroteWithThemLoadsWhole
 
     const LogCapture log;
     LogTableData data (folder.archive());
+    ASSERT_TRUE (waitUntilLoaded (data));
     ASSERT_EQ (data.getNumRows(), 2) << data.getUnreadableArchiveProblem();
     EXPECT_TRUE (data.getUnreadableArchiveProblem().isEmpty());
     EXPECT_TRUE (keptCopies().isEmpty());
