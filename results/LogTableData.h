@@ -163,7 +163,8 @@ public:
         it; the table view replaces it when the user changed the layout, and then calls
         saveArchive(). While the archive loads it stays empty until the user changes the
         layout. */
-    juce::String headerState;
+    const juce::String& getHeaderState() const noexcept { return headerState; }
+    void setHeaderState (const juce::String& layout) { headerState = layout; }
 
 private:
     /** Orders row pointers by one column, ascending or descending. */
@@ -190,6 +191,7 @@ private:
 
     std::vector<SharedResult> rows;
     juce::Array<ResultColumn> columns;
+    juce::String headerState;
     juce::File archiveFile;
     int sortColumnIndex = 0;
     bool sortForwards = true;

@@ -61,7 +61,7 @@ void TableComponent::archiveLoaded()
     // a choice whose notification is still on its way is the user's too.
     if (header.toString() != knownLayout)
         headerChanged (header);
-    else if (data->headerState != knownLayout)
+    else if (data->getHeaderState() != knownLayout)
         applyStoredLayout();
     else
         data->sortRows (data->getColumnIndex (header.getSortColumnId()), header.isSortedForwards());
@@ -74,8 +74,8 @@ void TableComponent::applyStoredLayout()
     auto& header = table.getHeader();
 
     // Never the stored text itself: JUCE's reader of it recurses and follows entities.
-    if (data->headerState.isNotEmpty())
-        if (const auto layout = StoredTableLayout::makeSafe (data->headerState, header, minimumColumnWidth, maximumColumnWidth);
+    if (data->getHeaderState().isNotEmpty())
+        if (const auto layout = StoredTableLayout::makeSafe (data->getHeaderState(), header, minimumColumnWidth, maximumColumnWidth);
             layout.isNotEmpty())
             header.restoreFromString (layout);
 
@@ -90,7 +90,7 @@ void TableComponent::headerChanged (juce::TableHeaderComponent& header)
     if (const auto layout = header.toString(); layout != knownLayout)
     {
         knownLayout = layout;
-        data->headerState = layout;
+        data->setHeaderState (layout);
         data->saveArchive();
     }
 }

@@ -109,7 +109,7 @@ TEST_F (Archive, MatchesTheGoldenFileByteForByte)
     const ScopedTimeZone utc ("UTC0");
     LogTableData data (folder.archive());
     ASSERT_TRUE (waitUntilLoaded (data));
-    data.headerState = "<TABLELAYOUT sortedCol=\"1\" sortForwards=\"0\"><COLUMN id=\"1\" visible=\"1\" width=\"121\"/></TABLELAYOUT>";
+    data.setHeaderState ("<TABLELAYOUT sortedCol=\"1\" sortForwards=\"0\"><COLUMN id=\"1\" visible=\"1\" width=\"121\"/></TABLELAYOUT>");
     data.sortRows (0, false);
     data.addResult (RtlResult());
     data.addResult (makeFullResult());
@@ -181,7 +181,7 @@ TEST_F (Archive, EveryFieldSurvivesSaveAndLoad)
         {
             LogTableData data (folder.archive());
             ASSERT_TRUE (waitUntilLoaded (data));
-            data.headerState = "<TABLELAYOUT sortedCol=\"3\" sortForwards=\"1\"/>";
+            data.setHeaderState ("<TABLELAYOUT sortedCol=\"3\" sortForwards=\"1\"/>");
             data.addResult (makeFullResult());
             data.addResult (summer);
             data.addResult (defaults);
@@ -190,7 +190,7 @@ TEST_F (Archive, EveryFieldSurvivesSaveAndLoad)
         const LogTableData loaded (folder.archive());
         ASSERT_TRUE (waitUntilLoaded (loaded));
         ASSERT_EQ (loaded.getNumRows(), 3);
-        EXPECT_EQ (loaded.headerState, "<TABLELAYOUT sortedCol=\"3\" sortForwards=\"1\"/>");
+        EXPECT_EQ (loaded.getHeaderState(), "<TABLELAYOUT sortedCol=\"3\" sortForwards=\"1\"/>");
 
         // Saved in date order, loaded without sorting.
         expectSameRecord (*loaded.getRows()[0], defaults);
@@ -350,7 +350,7 @@ TEST_F (Archive, RootAndChildNamesInAnyCaseStillLoad)
                                 "<ROWS><ROW notes=\"ignored: only the first ROWS counts\"/></ROWS>"
                                 "</log_table_data_archive>");
 
-    EXPECT_EQ (data->headerState, "layout");
+    EXPECT_EQ (data->getHeaderState(), "layout");
     ASSERT_EQ (data->getNumRows(), 2);
     EXPECT_EQ (data->getRows()[0]->notes, "b");
     EXPECT_EQ (data->getRows()[1]->notes, "a");
@@ -358,11 +358,11 @@ TEST_F (Archive, RootAndChildNamesInAnyCaseStillLoad)
 
 TEST_F (Archive, MissingPartsStayUnloaded)
 {
-    EXPECT_EQ (loadFrom ("<Log_Table_Data_Archive><ROWS><ROW/></ROWS></Log_Table_Data_Archive>")->headerState, "");
-    EXPECT_EQ (loadFrom ("<Log_Table_Data_Archive><TABLE_HEADER/><ROWS/></Log_Table_Data_Archive>")->headerState, "");
+    EXPECT_EQ (loadFrom ("<Log_Table_Data_Archive><ROWS><ROW/></ROWS></Log_Table_Data_Archive>")->getHeaderState(), "");
+    EXPECT_EQ (loadFrom ("<Log_Table_Data_Archive><TABLE_HEADER/><ROWS/></Log_Table_Data_Archive>")->getHeaderState(), "");
 
     const auto data = loadFrom ("<Log_Table_Data_Archive><TABLE_HEADER state=\"x\"/></Log_Table_Data_Archive>");
-    EXPECT_EQ (data->headerState, "x");
+    EXPECT_EQ (data->getHeaderState(), "x");
     EXPECT_EQ (data->getNumRows(), 0);
 }
 
@@ -404,7 +404,7 @@ TEST_F (Archive, UnreadableFileIsKeptAsideBeforeTheFirstSaveReplacesIt)
         const LogCapture log;
         const auto data = loadFrom (damaged);
         EXPECT_EQ (data->getNumRows(), 0);
-        EXPECT_EQ (data->headerState, "");
+        EXPECT_EQ (data->getHeaderState(), "");
         // What could be read replaces the archive once it is kept, so that the next start
         // finds it readable.
         data->finishSaving();
@@ -567,7 +567,7 @@ TEST_F (Archive, ForeignAndRefusedDocumentsGiveAnEmptyLogAndAreKeptAside)
         const LogCapture log;
         const auto data = loadFrom (document);
         EXPECT_EQ (data->getNumRows(), 0);
-        EXPECT_EQ (data->headerState, "");
+        EXPECT_EQ (data->getHeaderState(), "");
 
         data->addResult (RtlResult());
         data->finishSaving();
@@ -601,7 +601,7 @@ TEST_F (Archive, ARefusedLayoutIsDroppedWhileTheRowsLoadAndTheFileIsKept)
     const auto document = "<Log_Table_Data_Archive><TABLE_HEADER state=\"" + juce::String::repeatedString ("&lt;a&gt;", 100)
                           + "\"/><ROWS><ROW notes=\"mine\"/></ROWS></Log_Table_Data_Archive>";
     const auto data = loadFrom (document);
-    EXPECT_EQ (data->headerState, "");
+    EXPECT_EQ (data->getHeaderState(), "");
     ASSERT_EQ (data->getNumRows(), 1);
 
     data->saveArchive();

@@ -68,7 +68,7 @@ TEST_F (ForbiddenCharacters, AreStoredAsReplacementCharactersAndTheArchiveReadsB
     {
         LogTableData data (folder.archive());
         ASSERT_TRUE (waitUntilLoaded (data));
-        data.headerState = "<TABLELAYOUT sortedCol=\"1\" sortForwards=\"0\"/>" + character (0xb);
+        data.setHeaderState ("<TABLELAYOUT sortedCol=\"1\" sortForwards=\"0\"/>" + character (0xb));
         data.addResult (result);
     }
 
@@ -87,7 +87,7 @@ TEST_F (ForbiddenCharacters, AreStoredAsReplacementCharactersAndTheArchiveReadsB
     EXPECT_EQ (back.deviceTypeName, "JACK" + replacement);
     EXPECT_EQ (back.deviceName, "USB" + replacement + " Audio");
     EXPECT_EQ (back.activeInput, "capture" + replacement + "1");
-    EXPECT_EQ (loaded.headerState, "<TABLELAYOUT sortedCol=\"1\" sortForwards=\"0\"/>" + replacement);
+    EXPECT_EQ (loaded.getHeaderState(), "<TABLELAYOUT sortedCol=\"1\" sortForwards=\"0\"/>" + replacement);
     EXPECT_TRUE (keptCopies().isEmpty());
     EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
 }

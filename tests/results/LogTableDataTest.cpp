@@ -57,7 +57,7 @@ TEST (LogTableDataConstruction, CreatesAMissingArchiveEmptyWithItsFolders)
     EXPECT_TRUE (archive.existsAsFile());
     EXPECT_EQ (archive.getSize(), 0);
     EXPECT_EQ (data.getNumRows(), 0);
-    EXPECT_TRUE (data.headerState.isEmpty());
+    EXPECT_TRUE (data.getHeaderState().isEmpty());
     EXPECT_EQ (data.getSortColumnIndex(), 0);
     EXPECT_TRUE (data.isSortedForwards());
 }

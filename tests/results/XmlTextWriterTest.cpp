@@ -44,7 +44,7 @@ TEST (XmlTextWriter, WritesTheSameBytesAsJuceForTheSameLog)
     ScratchFolder folder;
     LogTableData data (folder.archive());
     ASSERT_TRUE (waitUntilLoaded (data));
-    data.headerState = "<TABLELAYOUT sortedCol=\"19\" sortForwards=\"1\"><COLUMN id=\"1\" visible=\"1\" width=\"121\"/></TABLELAYOUT>";
+    data.setHeaderState ("<TABLELAYOUT sortedCol=\"19\" sortForwards=\"1\"><COLUMN id=\"1\" visible=\"1\" width=\"121\"/></TABLELAYOUT>");
 
     const double awkwardNumbers[] = { 0.0, -0.0, 1.0e-7, 1.0e-5, 0.000123, 123456.789, 999999.99, 1.0e6, 1.0e300, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min(), 48000.0, -1.5 };
 

@@ -82,7 +82,7 @@ TEST_P (LayoutChosenDuringTheLoad, StaysWhenTheRowsComeInAndIsSaved)
         ASSERT_TRUE (TestEnvironment::runPostedMessages());
         EXPECT_TRUE (GetParam().holds (header)) << header.toString().toStdString();
         EXPECT_EQ (model.getNumRows(), 3);
-        EXPECT_EQ (model.headerState, header.toString());
+        EXPECT_EQ (model.getHeaderState(), header.toString());
     }
 
     LogTableData restarted (folder.archive());

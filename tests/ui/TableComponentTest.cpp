@@ -74,7 +74,7 @@ TEST_F (TableTest, FirstStartShowsNewestFirstWithTheDefaultColumns)
     header().setColumnVisible (bitsId, true);
     EXPECT_EQ (header().getColumnWidth (bitsId), 20);
     settle();
-    EXPECT_TRUE (data->headerState.contains ("id=\"7\" visible=\"1\""));
+    EXPECT_TRUE (data->getHeaderState().contains ("id=\"7\" visible=\"1\""));
 }
 
 TEST_F (TableTest, HeaderClickSortsTheModelAndTheArchiveBothWays)
@@ -90,7 +90,7 @@ TEST_F (TableTest, HeaderClickSortsTheModelAndTheArchiveBothWays)
         ASSERT_TRUE (data->finishSaving());
         LogTableData reloaded (archive);
         ASSERT_TRUE (waitUntilLoaded (reloaded));
-        EXPECT_TRUE (reloaded.headerState.contains ("sortedCol=\"3\""));
+        EXPECT_TRUE (reloaded.getHeaderState().contains ("sortedCol=\"3\""));
         EXPECT_EQ (reloaded.getCellTextById (0, deviceId), forwards ? "a" : "c");
     }
 }
@@ -196,13 +196,13 @@ TEST_F (TableTest, StoredLayoutNumbersAreHeldToWhatTheHeaderCopesWith)
     constexpr int numInputsId = 26; // 46 wide in the catalogue, below the header's minimum of 50
 
     view = nullptr;
-    data->headerState = "<TABLELAYOUT sortedCol=\"-2147483648\" sortForwards=\"1\">"
-                        "<COLUMN id=\"3\" visible=\"1\" width=\"-2147483648\"/>"
-                        "<COLUMN id=\"1\" visible=\"1\" width=\"2147483647\"/>"
-                        "<COLUMN id=\"7\" visible=\"1\" width=\"20\"/>"
-                        "<COLUMN id=\"26\" visible=\"1\" width=\"-5\"/>"
-                        "<COLUMN id=\"99999999999\" visible=\"1\" width=\"1\"/>"
-                        "</TABLELAYOUT>";
+    data->setHeaderState ("<TABLELAYOUT sortedCol=\"-2147483648\" sortForwards=\"1\">"
+                          "<COLUMN id=\"3\" visible=\"1\" width=\"-2147483648\"/>"
+                          "<COLUMN id=\"1\" visible=\"1\" width=\"2147483647\"/>"
+                          "<COLUMN id=\"7\" visible=\"1\" width=\"20\"/>"
+                          "<COLUMN id=\"26\" visible=\"1\" width=\"-5\"/>"
+                          "<COLUMN id=\"99999999999\" visible=\"1\" width=\"1\"/>"
+                          "</TABLELAYOUT>");
     data->saveArchive();
     makeView();
 
@@ -225,7 +225,7 @@ TEST_F (TableTest, AStoredLayoutThatCannotBeReadSafelyLeavesTheDefaults)
                                 juce::String ("not a layout") })
     {
         view = nullptr;
-        data->headerState = stored;
+        data->setHeaderState (stored);
         data->saveArchive();
         makeView();
 
