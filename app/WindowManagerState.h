@@ -17,10 +17,27 @@ public:
     /** True when a window manager manages the screen. */
     bool isPresent() const;
 
+    /** The directions in which the window manager shows the window maximised; full screen
+        counts as both. */
+    struct Maximised
+    {
+        bool horizontally = false;
+        bool vertically = false;
+    };
+
+    Maximised getMaximised (const juce::Component& window) const;
+
     /** True when the window manager shows the window maximised in both directions, or
         full screen. JUCE's own full-screen flag covers only what JUCE set itself, and a
         window manager's restore never clears it. */
     bool isMaximised (const juce::Component& window) const;
+
+    /** True while the window is neither on the screen nor taken on by a window manager:
+        its request to be shown has not been answered yet. */
+    bool isWaitingToBeShown (const juce::Component& window) const;
+
+    /** Sends the request to show the window again. */
+    void askToShow (const juce::Component& window) const;
 
     /** Calls back on the message thread when the window's native window is destroyed from
         outside the program (JUCE ignores that and would go on without a window). Only the
