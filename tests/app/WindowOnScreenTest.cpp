@@ -346,6 +346,91 @@ TEST_F (WindowOnScreen, ZoomBelowOneUnderAWindowManagerKeepsTheSmallestSizeAcros
     }
 }
 
+// A desktop starts its programs at the moment its window manager starts. A window manager
+// that is starting up may take the window's requests and leave them unanswered until some
+// other request reaches it; the window shows all the same. The fault showed in about one start
+// in six, so thirty starts all miss it about once in two hundred runs of this test.
+TEST_F (WindowOnScreen, ShowsOnEveryStartRacingTheWindowManagersOwnStart)
+{
+    constexpr int starts = 30;
+    // What a user waits before calling the start a failure.
+    constexpr int showTimeoutMs = 10000;
+
+    screen = std::make_unique<VirtualScreen> (1280, 1024, false);
+    ASSERT_TRUE (screen->getDisplayName().isNotEmpty()) << "no X server";
+    juce::StringArray startsWithoutAWindow;
+
+    for (int run = 1; run <= starts; ++run)
+    {
+        ASSERT_TRUE (screen->startWindowManagerNow());
+        ASSERT_TRUE (app.start ({ "env", "DISPLAY=" + screen->getDisplayName() }));
+
+        if (! TestEnvironment::waitUntil (
+                "a shown window \"Tamberlo\" in start " + juce::String (run), [&]
+                { return window() != 0; },
+                showTimeoutMs))
+            startsWithoutAWindow.add (juce::String (run));
+
+        quit();
+        screen->stopWindowManager();
+    }
+
+    EXPECT_TRUE (startsWithoutAWindow.isEmpty()) << "no window showed in starts " << startsWithoutAWindow.joinIntoString (", ") << " of " << starts;
+}
+
+// Task bars, pagers and window lists read the window's title from the names of the
+// window managers' convention.
+TEST_F (WindowOnScreen, NamesItselfForTaskBarsAndWindowLists)
+{
+    screen = std::make_unique<VirtualScreen> (1280, 1024, false);
+    start();
+
+    for (const auto* name : { "_NET_WM_NAME", "_NET_WM_ICON_NAME" })
+        EXPECT_EQ (screen->readText (window(), name, "UTF8_STRING"), std::optional<juce::String> ("Tamberlo")) << name;
+
+    quit();
+}
+
+// A window maximised in height alone keeps its own size as its normal size: the next start
+// opens it at that size, not as tall as the screen and yet not maximised.
+TEST_F (WindowOnScreen, AWindowMaximisedInHeightAloneIsStoredAtItsOwnSize)
+{
+    screen = std::make_unique<VirtualScreen> (1280, 1024, true);
+    start();
+
+    const auto showsItsOwnSize = [&]
+    { return frame() != content() && content().getWidth() == 840 && content().getHeight() == 640; };
+    ASSERT_TRUE (waitUntil (showsItsOwnSize)) << "content " << content().toString();
+
+    // A request that comes while the window is still being set up can be lost on a loaded
+    // machine; the user asks again when nothing happened.
+    const auto isTallAndNarrow = [&]
+    {
+        return screen->hasState (window(), "_NET_WM_STATE_MAXIMIZED_VERT") && ! screen->hasState (window(), "_NET_WM_STATE_MAXIMIZED_HORZ")
+               && content().getHeight() > 900 && content().getWidth() == 840;
+    };
+    auto wasMaximised = false;
+
+    for (int attempt = 0; attempt < 3 && ! wasMaximised; ++attempt)
+    {
+        screen->requestMaximise (window(), false);
+        wasMaximised = waitUntil (isTallAndNarrow, 5000);
+    }
+
+    ASSERT_TRUE (wasMaximised) << "content " << content().toString();
+    quit();
+
+    const auto state = loadWindowState (app.getSettingsFile());
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("WindowWidth"), 840);
+    EXPECT_EQ (state->getIntAttribute ("WindowHeight"), 640);
+    EXPECT_EQ (state->getIntAttribute ("WindowFullScreen"), 0);
+
+    start();
+    EXPECT_TRUE (waitUntil (showsItsOwnSize)) << "after a restart the content is " << content().toString();
+    quit();
+}
+
 TEST_F (WindowOnScreen, AWindowDestroyedFromOutsideEndsTheProgramInOrder)
 {
     screen = std::make_unique<VirtualScreen> (1280, 1024, true);
