@@ -63,6 +63,24 @@ protected:
         return content().getWidth() == expected.x && content().getHeight() == expected.y && minimumSize() == expected;
     }
 
+    /** The area of the content, in pixels of the screen, that shows the tooltip's fill. */
+    juce::Rectangle<int> findTooltipFill()
+    {
+        const auto area = content();
+        const auto image = screen->grab (area);
+        juce::Rectangle<int> fill;
+
+        for (int y = 0; y < area.getHeight() && ! image.empty(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                if (image[(size_t) (y * area.getWidth() + x)] == 0xeeeebbu)
+                    fill = fill.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : fill.getUnion ({ x, y, 1, 1 });
+
+        return fill;
+    }
+
+    /** The middle of the zoom-in button in the content, in pixels of the screen at zoom 1.0. */
+    juce::Point<int> zoomInButton() { return { content().getWidth() - 47 + 10, content().getHeight() - 25 + 10 }; }
+
     void quit()
     {
         app.requestQuit();
@@ -346,18 +364,22 @@ TEST_F (WindowOnScreen, ZoomBelowOneUnderAWindowManagerKeepsTheSmallestSizeAcros
     }
 }
 
-// A desktop starts its programs at the moment its window manager starts. A window manager
-// that is starting up may take the window's requests and leave them unanswered until some
-// other request reaches it; the window shows all the same. The fault showed in about one start
-// in six, so thirty starts all miss it about once in two hundred runs of this test.
+// A desktop starts its programs at the moment its window manager starts, as the first
+// clients of its X server. A window manager that is starting up may take the window's
+// requests and leave them unanswered until some other request reaches it; the window shows
+// all the same. The fault showed in about one start in three here, and in one in six on a
+// quiet machine, where thirty starts all miss it about once in two hundred runs of this test.
 TEST_F (WindowOnScreen, ShowsOnEveryStartRacingTheWindowManagersOwnStart)
 {
     constexpr int starts = 30;
-    // What a user waits before calling the start a failure.
+    // What a user waits before calling the start a failure; a look every tenth of a second,
+    // each over a connection of its own that leaves the server to the two programs.
     constexpr int showTimeoutMs = 10000;
+    constexpr int lookIntervalMs = 100;
 
     screen = std::make_unique<VirtualScreen> (1280, 1024, false);
     ASSERT_TRUE (screen->getDisplayName().isNotEmpty()) << "no X server";
+    screen->letGo();
     juce::StringArray startsWithoutAWindow;
 
     for (int run = 1; run <= starts; ++run)
@@ -367,10 +389,13 @@ TEST_F (WindowOnScreen, ShowsOnEveryStartRacingTheWindowManagersOwnStart)
 
         if (! TestEnvironment::waitUntil (
                 "a shown window \"Tamberlo\" in start " + juce::String (run), [&]
-                { return window() != 0; },
+                {
+                                              juce::Thread::sleep (lookIntervalMs);
+                                              return window() != 0; },
                 showTimeoutMs))
             startsWithoutAWindow.add (juce::String (run));
 
+        // With both programs gone, the server starts afresh for the next start.
         quit();
         screen->stopWindowManager();
     }
@@ -418,6 +443,13 @@ TEST_F (WindowOnScreen, AWindowMaximisedInHeightAloneIsStoredAtItsOwnSize)
     }
 
     ASSERT_TRUE (wasMaximised) << "content " << content().toString();
+
+    // The zoom-in button's tip shows where the button lies at the new height only once the
+    // program has taken in its new size.
+    screen->hover (window(), zoomInButton());
+    ASSERT_TRUE (waitUntil ([&]
+                            { return ! findTooltipFill().isEmpty(); }))
+        << "no tooltip came up at the bottom of the tall window";
     quit();
 
     const auto state = loadWindowState (app.getSettingsFile());
@@ -476,21 +508,6 @@ protected:
         };
         EXPECT_TRUE (waitUntil (isStill)) << "the window's image never stayed the same";
         return image;
-    }
-
-    /** The area of the content, in pixels of the screen, that shows the tooltip's fill. */
-    juce::Rectangle<int> findTooltipFill()
-    {
-        const auto area = content();
-        const auto image = screen->grab (area);
-        juce::Rectangle<int> fill;
-
-        for (int y = 0; y < area.getHeight() && ! image.empty(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-                if (image[(size_t) (y * area.getWidth() + x)] == 0xeeeebbu)
-                    fill = fill.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : fill.getUnion ({ x, y, 1, 1 });
-
-        return fill;
     }
 };
 } // namespace

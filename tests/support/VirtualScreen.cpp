@@ -144,9 +144,15 @@ void VirtualScreen::stopWindowManager()
     }
 }
 
+void VirtualScreen::letGo() { connection.reset(); }
+
 unsigned long VirtualScreen::findWindow (const juce::String& title)
 {
-    return connection != nullptr ? findShownWindow (*connection, connection->getRoot(), title) : 0;
+    if (connection != nullptr)
+        return findShownWindow (*connection, connection->getRoot(), title);
+
+    const X11Connection lookingOnce (displayName);
+    return lookingOnce.get() != nullptr ? findShownWindow (lookingOnce, lookingOnce.getRoot(), title) : 0;
 }
 
 juce::Rectangle<int> VirtualScreen::getContentArea (unsigned long window)

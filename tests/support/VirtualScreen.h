@@ -21,6 +21,12 @@ public:
     VirtualScreen (int width, int height, bool withWindowManager);
     ~VirtualScreen();
 
+    /** Closes the test's own connection, so that the programs started next are the server's
+        only clients, as at the start of a desktop session (the server starts afresh once
+        its last client leaves). findWindow() then connects for each look; the other
+        questions and requests below do nothing. */
+    void letGo();
+
     /** Starts a window manager on a screen that has none, and returns at once, as a desktop
         does when it starts its programs at the same moment; false when it could not start. */
     bool startWindowManagerNow();
