@@ -71,8 +71,11 @@ MainWindow::MainWindow (SweepTester& engine, juce::AudioDeviceManager& deviceMan
 
     // A window destroyed from outside (a tool that closes windows) ends the program as its
     // close button does, so the instance lock is not held by a program without a window.
-    windowManager.watchForDestruction (*this, [this]
-                                       { closeButtonPressed(); });
+    windowManager.watch (
+        *this, [this]
+        { closeButtonPressed(); },
+        [this]
+        { pointerLeftWithTheWindow(); });
 }
 
 MainWindow::~MainWindow()
@@ -119,6 +122,20 @@ void MainWindow::parentSizeChanged()
 {
     juce::DocumentWindow::parentSizeChanged();
     placement.scaleChanged();
+}
+
+void MainWindow::pointerLeftWithTheWindow()
+{
+    // JUCE learns that the pointer has left a window that leaves the screen only when the
+    // pointer next moves over it: a tip, or a button's hover state, would still show when the
+    // window comes back with the pointer elsewhere. A move to outside the window ends them.
+    if (auto* peer = getPeer())
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                { -1.0f, -1.0f },
+                                juce::ModifierKeys::currentModifiers.withoutMouseButtons(),
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
 }
 
 void MainWindow::createDeviceSelector()

@@ -34,6 +34,8 @@ public:
     MainComponent* mainComponent = nullptr;
 
 private:
+    void pointerLeftWithTheWindow();
+
     juce::PropertiesFile& settings;
     std::unique_ptr<juce::XmlElement> windowState;
     DeferredCall fullScreenRestore { [this]

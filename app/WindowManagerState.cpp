@@ -151,7 +151,7 @@ void WindowManagerState::askToOpenMaximised (const juce::Component& window) cons
     x11->xFlush (display);
 }
 
-void WindowManagerState::watchForDestruction (const juce::Component& window, std::function<void()> onDestroyed)
+void WindowManagerState::watch (const juce::Component& window, std::function<void()> onDestroyed, std::function<void()> onUnmapped)
 {
     auto* x11 = juce::X11Symbols::getInstance();
 
@@ -170,6 +170,7 @@ void WindowManagerState::watchForDestruction (const juce::Component& window, std
 
     watchedWindow = windowOf (window);
     onWatchedWindowDestroyed = std::move (onDestroyed);
+    onWatchedWindowUnmapped = std::move (onUnmapped);
 
     if (watchedWindow != 0)
     {
@@ -190,5 +191,8 @@ void WindowManagerState::handlePendingEvents()
 
         if (event.type == DestroyNotify && event.xdestroywindow.window == watchedWindow && onWatchedWindowDestroyed != nullptr)
             onWatchedWindowDestroyed();
+
+        if (event.type == UnmapNotify && event.xunmap.window == watchedWindow && onWatchedWindowUnmapped != nullptr)
+            onWatchedWindowUnmapped();
     }
 }

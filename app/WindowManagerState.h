@@ -40,11 +40,12 @@ public:
     void askToShow (const juce::Component& window) const;
 
     /** Calls back on the message thread when the window's native window is destroyed from
-        outside the program (JUCE ignores that and would go on without a window). Only the
-        window's native window at the time of this call is watched. The watch has a
-        connection of its own that asks nothing: an answer to a question would take the
+        outside the program (JUCE ignores that and would go on without a window), and when
+        it leaves the screen (minimised, or on another desktop), which JUCE ignores too.
+        Only the window's native window at the time of this call is watched. The watch has
+        a connection of its own that asks nothing: an answer to a question would take the
         event off the socket, and the message loop would not see it come. */
-    void watchForDestruction (const juce::Component& window, std::function<void()> onDestroyed);
+    void watch (const juce::Component& window, std::function<void()> onDestroyed, std::function<void()> onUnmapped);
 
     /** Asks the window manager to map the window maximised, as a window's state is set before
         it is first shown; a request sent later is lost when it comes before the window
@@ -58,6 +59,7 @@ private:
     void* watchConnection = nullptr;
     unsigned long watchedWindow = 0;
     std::function<void()> onWatchedWindowDestroyed;
+    std::function<void()> onWatchedWindowUnmapped;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowManagerState)
 };
