@@ -126,9 +126,13 @@ void MainWindow::parentSizeChanged()
 
 void MainWindow::pointerLeftWithTheWindow()
 {
-    // JUCE learns that the pointer has left a window that leaves the screen only when the
-    // pointer next moves over it: a tip, or a button's hover state, would still show when the
-    // window comes back with the pointer elsewhere. A move to outside the window ends them.
+    // JUCE learns that the pointer has left a minimised window only when the pointer next
+    // moves over it: a tip, or a button's hover state, would still show when the window comes
+    // back with the pointer elsewhere. A move to outside the window ends them. (The window
+    // manager also unmaps the window for a moment when it frames it; the pointer stays.)
+    if (! windowManager.isMinimised (*this))
+        return;
+
     if (auto* peer = getPeer())
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
                                 { -1.0f, -1.0f },

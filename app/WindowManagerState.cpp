@@ -115,6 +115,27 @@ bool WindowManagerState::isWaitingToBeShown (const juce::Component& window) cons
     return ! (property.success && property.numItems > 0);
 }
 
+bool WindowManagerState::isMinimised (const juce::Component& window) const
+{
+    const auto windowHandle = windowOf (window);
+
+    if (windowHandle == 0 || connection == nullptr)
+        return false;
+
+    using namespace juce::XWindowSystemUtilities;
+    auto* display = toDisplay (connection);
+    const auto wmState = Atoms::getIfExists (display, "WM_STATE");
+
+    if (wmState == None)
+        return false;
+
+    const GetXProperty property (display, windowHandle, wmState, 0, 2, false, AnyPropertyType);
+
+    // Format 32 properties come as an array of longs whatever the size of a long.
+    return property.success && property.actualFormat == 32 && property.numItems > 0 && property.data != nullptr
+           && *reinterpret_cast<const unsigned long*> (property.data) == IconicState;
+}
+
 void WindowManagerState::askToShow (const juce::Component& window) const
 {
     const auto windowHandle = windowOf (window);

@@ -36,6 +36,9 @@ public:
         its request to be shown has not been answered yet. */
     bool isWaitingToBeShown (const juce::Component& window) const;
 
+    /** True when the window manager shows the window minimised. */
+    bool isMinimised (const juce::Component& window) const;
+
     /** Sends the request to show the window again. */
     void askToShow (const juce::Component& window) const;
 
