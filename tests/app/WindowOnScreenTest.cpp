@@ -463,6 +463,54 @@ TEST_F (WindowOnScreen, AWindowMaximisedInHeightAloneIsStoredAtItsOwnSize)
     quit();
 }
 
+// A tip that shows when the window is minimised is gone when the window comes back with the
+// pointer elsewhere. From the tip on, nothing nudges the program: the pointer left the window
+// while it was off the screen, and no event about the pointer reaches it after that.
+TEST_F (WindowOnScreen, ATipShownAtAMinimiseIsGoneAfterTheRestore)
+{
+    screen = std::make_unique<VirtualScreen> (1280, 1024, true);
+    start();
+    ASSERT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start"));
+    ASSERT_TRUE (waitUntil ([&]
+                            { return frame() != content() && content().getWidth() == 840; }))
+        << "the window manager never framed the window";
+
+    const auto shown = window();
+    screen->hover (shown, zoomInButton());
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the tip of the zoom-in button", [&]
+                                             { return ! findTooltipFill().isEmpty(); }));
+
+    screen->minimise (shown);
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the window minimised", [&]
+                                             { return window() == 0; }));
+
+    // The user takes a moment before moving the pointer on. Meanwhile the program stops
+    // looking for the pointer, as it does whenever the pointer rests, so the move below
+    // reaches it by no event at all. (Moved at once, the program's last look would see it.)
+    juce::Thread::sleep (1000);
+
+    // The window is centred, so the screen's corner lies outside it.
+    screen->movePointerTo ({ 1, 1 });
+    screen->activate (shown);
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the window back on the screen", [&]
+                                             { return window() != 0; }));
+
+    // The window comes back blank until the program paints it again.
+    std::vector<juce::uint32> image;
+    auto sameSince = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the window painted again and still for half a second", [&]
+                                             {
+                                                 auto now = screen->grab (content());
+                                                 if (now.empty() || now != image)
+                                                     sameSince = juce::Time::getMillisecondCounter();
+                                                 image = std::move (now);
+                                                 return std::find (image.begin(), image.end(), 0xffffffu) != image.end()
+                                                        && juce::Time::getMillisecondCounter() - sameSince >= 500; }));
+
+    EXPECT_TRUE (findTooltipFill().isEmpty()) << "the tip still shows at " << findTooltipFill().toString() << " of the content";
+    quit();
+}
+
 TEST_F (WindowOnScreen, AWindowDestroyedFromOutsideEndsTheProgramInOrder)
 {
     screen = std::make_unique<VirtualScreen> (1280, 1024, true);

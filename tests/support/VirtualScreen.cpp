@@ -196,6 +196,19 @@ void VirtualScreen::requestMaximise (unsigned long window, bool horizontally)
         connection->requestMaximise (window, horizontally);
 }
 
+void VirtualScreen::minimise (unsigned long window)
+{
+    if (connection != nullptr)
+        connection->sendMessage (window, "WM_CHANGE_STATE", { IconicState }, connection->getRoot(), SubstructureRedirectMask | SubstructureNotifyMask);
+}
+
+void VirtualScreen::activate (unsigned long window)
+{
+    // Source 2: a pager or task bar, which the window manager obeys at once.
+    if (connection != nullptr)
+        connection->sendMessage (window, "_NET_ACTIVE_WINDOW", { 2, CurrentTime, 0 }, connection->getRoot(), SubstructureRedirectMask | SubstructureNotifyMask);
+}
+
 std::optional<juce::String> VirtualScreen::readText (unsigned long window, const char* name, const char* type)
 {
     return connection != nullptr ? connection->readText (window, name, connection->getAtom (type)) : std::nullopt;

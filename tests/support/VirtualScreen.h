@@ -61,6 +61,13 @@ public:
         height alone. */
     void requestMaximise (unsigned long window, bool horizontally = true);
 
+    /** Asks the window manager to minimise the window, as its title bar's button does. */
+    void minimise (unsigned long window);
+
+    /** Asks the window manager to show the window again and give it the focus, as a task
+        bar or a window list does (wmctrl -a, xdotool windowactivate). */
+    void activate (unsigned long window);
+
     /** The window's text property of this name in UTF-8, if it has one of that type. */
     std::optional<juce::String> readText (unsigned long window, const char* name, const char* type);
 
