@@ -395,6 +395,9 @@ TEST_F (WindowOnScreen, ShowsOnEveryStartRacingTheWindowManagersOwnStart)
                 showTimeoutMs))
             startsWithoutAWindow.add (juce::String (run));
 
+        // A quit while the audio start-up is still inside a driver call ends the program
+        // otherwise; that is not what this test is about.
+        ASSERT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start"));
         // With both programs gone, the server starts afresh for the next start.
         quit();
         screen->stopWindowManager();
@@ -477,8 +480,9 @@ TEST_F (WindowOnScreen, ATipShownAtAMinimiseIsGoneAfterTheRestore)
 
     const auto shown = window();
     screen->hover (shown, zoomInButton());
-    ASSERT_TRUE (TestEnvironment::waitUntil ("the tip of the zoom-in button", [&]
-                                             { return ! findTooltipFill().isEmpty(); }));
+    ASSERT_TRUE (waitUntil ([&]
+                            { return ! findTooltipFill().isEmpty(); }))
+        << "no tooltip came up";
 
     screen->minimise (shown);
     ASSERT_TRUE (TestEnvironment::waitUntil ("the window minimised", [&]
