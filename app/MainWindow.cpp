@@ -75,8 +75,11 @@ MainWindow::MainWindow (SweepTester& engine,
 
     // A window destroyed from outside (a tool that closes windows) ends the program as its
     // close button does, so the instance lock is not held by a program without a window.
-    windowManager.watchForDestruction (*this, [this]
-                                       { closeButtonPressed(); });
+    windowManager.watch (
+        *this, [this]
+        { closeButtonPressed(); },
+        [this]
+        { pointerLeftWithTheWindow(); });
 }
 
 MainWindow::~MainWindow()
@@ -123,6 +126,24 @@ void MainWindow::parentSizeChanged()
 {
     juce::DocumentWindow::parentSizeChanged();
     placement.scaleChanged();
+}
+
+void MainWindow::pointerLeftWithTheWindow()
+{
+    // JUCE learns that the pointer has left a minimised window only when the pointer next
+    // moves over it: a tip, or a button's hover state, would still show when the window comes
+    // back with the pointer elsewhere. A move to outside the window ends them. (The window
+    // manager also unmaps the window for a moment when it frames it; the pointer stays.)
+    if (! windowManager.isMinimised (*this))
+        return;
+
+    if (auto* peer = getPeer())
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                { -1.0f, -1.0f },
+                                juce::ModifierKeys::currentModifiers.withoutMouseButtons(),
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
 }
 
 void MainWindow::createDeviceSelector()

@@ -45,6 +45,8 @@ private:
     /** The window's content, owned by the window. */
     MainComponent* mainComponent = nullptr;
 
+    void pointerLeftWithTheWindow();
+
     juce::PropertiesFile& settings;
     std::unique_ptr<juce::XmlElement> windowState;
     DeferredCall fullScreenRestore { [this]

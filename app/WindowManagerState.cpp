@@ -53,12 +53,12 @@ bool WindowManagerState::isPresent() const
     return property.success && property.numItems > 0;
 }
 
-bool WindowManagerState::isMaximised (const juce::Component& window) const
+WindowManagerState::Maximised WindowManagerState::getMaximised (const juce::Component& window) const
 {
     const auto windowHandle = windowOf (window);
 
     if (windowHandle == 0 || connection == nullptr)
-        return false;
+        return {};
 
     using namespace juce::XWindowSystemUtilities;
     auto* display = toDisplay (connection);
@@ -66,7 +66,7 @@ bool WindowManagerState::isMaximised (const juce::Component& window) const
     const auto stateAtom = Atoms::getIfExists (display, "_NET_WM_STATE");
 
     if (stateAtom == None)
-        return false;
+        return {};
 
     const auto vertical = Atoms::getIfExists (display, "_NET_WM_STATE_MAXIMIZED_VERT");
     const auto horizontal = Atoms::getIfExists (display, "_NET_WM_STATE_MAXIMIZED_HORZ");
@@ -75,14 +75,77 @@ bool WindowManagerState::isMaximised (const juce::Component& window) const
     const GetXProperty property (display, windowHandle, stateAtom, 0, 64, false, XA_ATOM);
 
     if (! property.success || property.actualFormat != 32 || property.data == nullptr)
-        return false;
+        return {};
 
     // Format 32 properties come as an array of longs whatever the size of a long.
     const auto* states = reinterpret_cast<const unsigned long*> (property.data);
     const auto has = [&] (Atom atom)
     { return atom != None && std::find (states, states + property.numItems, atom) != states + property.numItems; };
 
-    return has (fullScreen) || (has (vertical) && has (horizontal));
+    return { has (fullScreen) || has (horizontal), has (fullScreen) || has (vertical) };
+}
+
+bool WindowManagerState::isMaximised (const juce::Component& window) const
+{
+    const auto maximised = getMaximised (window);
+    return maximised.horizontally && maximised.vertically;
+}
+
+bool WindowManagerState::isWaitingToBeShown (const juce::Component& window) const
+{
+    const auto windowHandle = windowOf (window);
+
+    if (windowHandle == 0 || connection == nullptr)
+        return false;
+
+    auto* display = toDisplay (connection);
+    XWindowAttributes attributes {};
+
+    if (juce::X11Symbols::getInstance()->xGetWindowAttributes (display, windowHandle, &attributes) == 0 || attributes.map_state != IsUnmapped)
+        return false;
+
+    // A window manager marks every window it has taken on, minimised ones included, with WM_STATE.
+    using namespace juce::XWindowSystemUtilities;
+    const auto wmState = Atoms::getIfExists (display, "WM_STATE");
+
+    if (wmState == None)
+        return true;
+
+    const GetXProperty property (display, windowHandle, wmState, 0, 2, false, AnyPropertyType);
+    return ! (property.success && property.numItems > 0);
+}
+
+bool WindowManagerState::isMinimised (const juce::Component& window) const
+{
+    const auto windowHandle = windowOf (window);
+
+    if (windowHandle == 0 || connection == nullptr)
+        return false;
+
+    using namespace juce::XWindowSystemUtilities;
+    auto* display = toDisplay (connection);
+    const auto wmState = Atoms::getIfExists (display, "WM_STATE");
+
+    if (wmState == None)
+        return false;
+
+    const GetXProperty property (display, windowHandle, wmState, 0, 2, false, AnyPropertyType);
+
+    // Format 32 properties come as an array of longs whatever the size of a long.
+    return property.success && property.actualFormat == 32 && property.numItems > 0 && property.data != nullptr
+           && *reinterpret_cast<const unsigned long*> (property.data) == IconicState;
+}
+
+void WindowManagerState::askToShow (const juce::Component& window) const
+{
+    const auto windowHandle = windowOf (window);
+
+    if (windowHandle == 0 || connection == nullptr)
+        return;
+
+    auto* x11 = juce::X11Symbols::getInstance();
+    x11->xMapWindow (toDisplay (connection), windowHandle);
+    x11->xFlush (toDisplay (connection));
 }
 
 void WindowManagerState::askToOpenMaximised (const juce::Component& window) const
@@ -109,7 +172,7 @@ void WindowManagerState::askToOpenMaximised (const juce::Component& window) cons
     x11->xFlush (display);
 }
 
-void WindowManagerState::watchForDestruction (const juce::Component& window, std::function<void()> onDestroyed)
+void WindowManagerState::watch (const juce::Component& window, std::function<void()> onDestroyed, std::function<void()> onUnmapped)
 {
     auto* x11 = juce::X11Symbols::getInstance();
 
@@ -128,6 +191,7 @@ void WindowManagerState::watchForDestruction (const juce::Component& window, std
 
     watchedWindow = windowOf (window);
     onWatchedWindowDestroyed = std::move (onDestroyed);
+    onWatchedWindowUnmapped = std::move (onUnmapped);
 
     if (watchedWindow != 0)
     {
@@ -148,5 +212,8 @@ void WindowManagerState::handlePendingEvents()
 
         if (event.type == DestroyNotify && event.xdestroywindow.window == watchedWindow && onWatchedWindowDestroyed != nullptr)
             onWatchedWindowDestroyed();
+
+        if (event.type == UnmapNotify && event.xunmap.window == watchedWindow && onWatchedWindowUnmapped != nullptr)
+            onWatchedWindowUnmapped();
     }
 }

@@ -28,8 +28,18 @@ void WindowPlacement::windowResized()
     // A size this window gave itself is not the user's choice, also when JUCE reports it
     // again after the fit; nor is a size below the limits, which only a fit or a window
     // manager's own placement makes.
-    if (! fitIfDue() && ! isFitting && window.getLocalBounds() != fittedSize && ! window.isMinimised() && ! isShownFullScreen())
-        wantedSize = { juce::jlimit (minimum.x, maximumSize, window.getWidth()), juce::jlimit (minimum.y, maximumSize, window.getHeight()) };
+    if (fitIfDue() || isFitting || window.getLocalBounds() == fittedSize || window.isMinimised())
+        return;
+
+    // In a direction in which the window shows maximised, its size is the window manager's,
+    // and the user's own size waits for the window to return to it.
+    const auto maximised = getMaximised();
+
+    if (! maximised.horizontally)
+        wantedSize.setWidth (juce::jlimit (minimum.x, maximumSize, window.getWidth()));
+
+    if (! maximised.vertically)
+        wantedSize.setHeight (juce::jlimit (minimum.y, maximumSize, window.getHeight()));
 }
 
 void WindowPlacement::windowMoved() { fitIfDue(); }
@@ -55,10 +65,25 @@ bool WindowPlacement::fitIfDue()
 
 bool WindowPlacement::isShownFullScreen() const
 {
+    const auto maximised = getMaximised();
+    return maximised.horizontally && maximised.vertically;
+}
+
+WindowManagerState::Maximised WindowPlacement::getMaximised() const
+{
     // Under a window manager its state is the truth: JUCE's flag stays set when the window
     // manager restores a window that JUCE made full screen. Without one, only JUCE's flag
     // says anything.
-    return windowManager.isPresent() ? windowManager.isMaximised (window) : window.isFullScreen();
+    if (windowManager.isPresent())
+        return windowManager.getMaximised (window);
+
+    return { window.isFullScreen(), window.isFullScreen() };
+}
+
+bool WindowPlacement::isMaximisedAnyWay() const
+{
+    const auto maximised = getMaximised();
+    return maximised.horizontally || maximised.vertically;
 }
 
 void WindowPlacement::checkForTheFrame()
@@ -67,13 +92,20 @@ void WindowPlacement::checkForTheFrame()
 
     const auto frame = getWindowFrame();
     const bool frameKnown = frame.getTopAndBottom() != 0 || frame.getLeftAndRight() != 0;
-    const bool holdsItsFit = window.getLocalBounds() == fittedSize || window.isMinimised() || isShownFullScreen();
+    const bool holdsItsFit = window.getLocalBounds() == fittedSize || window.isMinimised() || isMaximisedAnyWay();
 
     // The window manager may answer an earlier size after the fit: fit again.
     if (frameKnown && ! holdsItsFit)
         fitToDisplay();
 
-    if (! (frameKnown && holdsItsFit) && ++frameChecks < maximumFrameChecks)
+    // A window manager that starts up as the window shows may take the request to show it
+    // and then leave it unanswered until some other request reaches it: ask again.
+    const bool waitsToBeShown = window.isVisible() && windowManager.isWaitingToBeShown (window);
+
+    if (waitsToBeShown)
+        windowManager.askToShow (window);
+
+    if ((waitsToBeShown || ! (frameKnown && holdsItsFit)) && ++frameChecks < maximumFrameChecks)
         frameCheck.triggerAfter (frameCheckIntervalMs);
 }
 
@@ -87,7 +119,7 @@ void WindowPlacement::placeCentred (int width, int height)
 
 void WindowPlacement::fitToDisplay()
 {
-    if (window.isMinimised() || isShownFullScreen())
+    if (window.isMinimised() || isMaximisedAnyWay())
         return;
 
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getBounds()))

@@ -39,6 +39,8 @@ public:
     bool isShownFullScreen() const;
 
 private:
+    WindowManagerState::Maximised getMaximised() const;
+    bool isMaximisedAnyWay() const;
     bool fitIfDue();
     void checkForTheFrame();
     void fitToDisplay();
@@ -52,9 +54,10 @@ private:
 
     /** JUCE learns the window manager's frame from a property that may come after the
         last move or resize it reports, and then says nothing; and the window manager may
-        answer an earlier request for a size after the window has fitted itself. So after
-        it shows, until it holds its fit with a known frame (for at most ten seconds), the
-        window looks now and then and fits itself again. */
+        answer an earlier request for a size after the window has fitted itself, or leave
+        the request to show the window unanswered while it starts up. So after it shows,
+        until it is on the screen and holds its fit with a known frame (for at most ten
+        seconds), the window looks now and then, asks again and fits itself again. */
     DeferredCall frameCheck { [this]
                               { checkForTheFrame(); } };
     int frameChecks = 0;

@@ -63,6 +63,24 @@ protected:
         return content().getWidth() == expected.x && content().getHeight() == expected.y && minimumSize() == expected;
     }
 
+    /** The area of the content, in pixels of the screen, that shows the tooltip's fill. */
+    juce::Rectangle<int> findTooltipFill()
+    {
+        const auto area = content();
+        const auto image = screen->grab (area);
+        juce::Rectangle<int> fill;
+
+        for (int y = 0; y < area.getHeight() && ! image.empty(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                if (image[(size_t) (y * area.getWidth() + x)] == 0xeeeebbu)
+                    fill = fill.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : fill.getUnion ({ x, y, 1, 1 });
+
+        return fill;
+    }
+
+    /** The middle of the zoom-in button in the content, in pixels of the screen at zoom 1.0. */
+    juce::Point<int> zoomInButton() { return { content().getWidth() - 47 + 10, content().getHeight() - 25 + 10 }; }
+
     void quit()
     {
         app.requestQuit();
@@ -346,6 +364,157 @@ TEST_F (WindowOnScreen, ZoomBelowOneUnderAWindowManagerKeepsTheSmallestSizeAcros
     }
 }
 
+// A desktop starts its programs at the moment its window manager starts, as the first
+// clients of its X server. A window manager that is starting up may take the window's
+// requests and leave them unanswered until some other request reaches it; the window shows
+// all the same. The fault showed in about one start in three here, and in one in six on a
+// quiet machine, where thirty starts all miss it about once in two hundred runs of this test.
+TEST_F (WindowOnScreen, ShowsOnEveryStartRacingTheWindowManagersOwnStart)
+{
+    constexpr int starts = 30;
+    // What a user waits before calling the start a failure; a look every tenth of a second,
+    // each over a connection of its own that leaves the server to the two programs.
+    constexpr int showTimeoutMs = 10000;
+    constexpr int lookIntervalMs = 100;
+
+    screen = std::make_unique<VirtualScreen> (1280, 1024, false);
+    ASSERT_TRUE (screen->getDisplayName().isNotEmpty()) << "no X server";
+    screen->letGo();
+    juce::StringArray startsWithoutAWindow;
+
+    for (int run = 1; run <= starts; ++run)
+    {
+        ASSERT_TRUE (screen->startWindowManagerNow());
+        ASSERT_TRUE (app.start ({ "env", "DISPLAY=" + screen->getDisplayName() }));
+
+        if (! TestEnvironment::waitUntil (
+                "a shown window \"Tamberlo\" in start " + juce::String (run), [&]
+                {
+                                              juce::Thread::sleep (lookIntervalMs);
+                                              return window() != 0; },
+                showTimeoutMs))
+            startsWithoutAWindow.add (juce::String (run));
+
+        // A quit while the audio start-up is still inside a driver call ends the program
+        // otherwise; that is not what this test is about.
+        ASSERT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start"));
+        // With both programs gone, the server starts afresh for the next start.
+        quit();
+        screen->stopWindowManager();
+    }
+
+    EXPECT_TRUE (startsWithoutAWindow.isEmpty()) << "no window showed in starts " << startsWithoutAWindow.joinIntoString (", ") << " of " << starts;
+}
+
+// Task bars, pagers and window lists read the window's title from the names of the
+// window managers' convention.
+TEST_F (WindowOnScreen, NamesItselfForTaskBarsAndWindowLists)
+{
+    screen = std::make_unique<VirtualScreen> (1280, 1024, false);
+    start();
+
+    for (const auto* name : { "_NET_WM_NAME", "_NET_WM_ICON_NAME" })
+        EXPECT_EQ (screen->readText (window(), name, "UTF8_STRING"), std::optional<juce::String> ("Tamberlo")) << name;
+
+    quit();
+}
+
+// A window maximised in height alone keeps its own size as its normal size: the next start
+// opens it at that size, not as tall as the screen and yet not maximised.
+TEST_F (WindowOnScreen, AWindowMaximisedInHeightAloneIsStoredAtItsOwnSize)
+{
+    screen = std::make_unique<VirtualScreen> (1280, 1024, true);
+    start();
+
+    const auto showsItsOwnSize = [&]
+    { return frame() != content() && content().getWidth() == 840 && content().getHeight() == 640; };
+    ASSERT_TRUE (waitUntil (showsItsOwnSize)) << "content " << content().toString();
+
+    // A request that comes while the window is still being set up can be lost on a loaded
+    // machine; the user asks again when nothing happened.
+    const auto isTallAndNarrow = [&]
+    {
+        return screen->hasState (window(), "_NET_WM_STATE_MAXIMIZED_VERT") && ! screen->hasState (window(), "_NET_WM_STATE_MAXIMIZED_HORZ")
+               && content().getHeight() > 900 && content().getWidth() == 840;
+    };
+    auto wasMaximised = false;
+
+    for (int attempt = 0; attempt < 3 && ! wasMaximised; ++attempt)
+    {
+        screen->requestMaximise (window(), false);
+        wasMaximised = waitUntil (isTallAndNarrow, 5000);
+    }
+
+    ASSERT_TRUE (wasMaximised) << "content " << content().toString();
+
+    // The zoom-in button's tip shows where the button lies at the new height only once the
+    // program has taken in its new size.
+    screen->hover (window(), zoomInButton());
+    ASSERT_TRUE (waitUntil ([&]
+                            { return ! findTooltipFill().isEmpty(); }))
+        << "no tooltip came up at the bottom of the tall window";
+    quit();
+
+    const auto state = loadWindowState (app.getSettingsFile());
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("WindowWidth"), 840);
+    EXPECT_EQ (state->getIntAttribute ("WindowHeight"), 640);
+    EXPECT_EQ (state->getIntAttribute ("WindowFullScreen"), 0);
+
+    start();
+    EXPECT_TRUE (waitUntil (showsItsOwnSize)) << "after a restart the content is " << content().toString();
+    quit();
+}
+
+// A tip that shows when the window is minimised is gone when the window comes back with the
+// pointer elsewhere. From the tip on, nothing nudges the program: the pointer left the window
+// while it was off the screen, and no event about the pointer reaches it after that.
+TEST_F (WindowOnScreen, ATipShownAtAMinimiseIsGoneAfterTheRestore)
+{
+    screen = std::make_unique<VirtualScreen> (1280, 1024, true);
+    start();
+    ASSERT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start"));
+    ASSERT_TRUE (waitUntil ([&]
+                            { return frame() != content() && content().getWidth() == 840; }))
+        << "the window manager never framed the window";
+
+    const auto shown = window();
+    screen->hover (shown, zoomInButton());
+    ASSERT_TRUE (waitUntil ([&]
+                            { return ! findTooltipFill().isEmpty(); }))
+        << "no tooltip came up";
+
+    screen->minimise (shown);
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the window minimised", [&]
+                                             { return window() == 0; }));
+
+    // The user takes a moment before moving the pointer on. Meanwhile the program stops
+    // looking for the pointer, as it does whenever the pointer rests, so the move below
+    // reaches it by no event at all. (Moved at once, the program's last look would see it.)
+    juce::Thread::sleep (1000);
+
+    // The window is centred, so the screen's corner lies outside it.
+    screen->movePointerTo ({ 1, 1 });
+    screen->activate (shown);
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the window back on the screen", [&]
+                                             { return window() != 0; }));
+
+    // The window comes back blank until the program paints it again.
+    std::vector<juce::uint32> image;
+    auto sameSince = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the window painted again and still for half a second", [&]
+                                             {
+                                                 auto now = screen->grab (content());
+                                                 if (now.empty() || now != image)
+                                                     sameSince = juce::Time::getMillisecondCounter();
+                                                 image = std::move (now);
+                                                 return std::find (image.begin(), image.end(), 0xffffffu) != image.end()
+                                                        && juce::Time::getMillisecondCounter() - sameSince >= 500; }));
+
+    EXPECT_TRUE (findTooltipFill().isEmpty()) << "the tip still shows at " << findTooltipFill().toString() << " of the content";
+    quit();
+}
+
 TEST_F (WindowOnScreen, AWindowDestroyedFromOutsideEndsTheProgramInOrder)
 {
     screen = std::make_unique<VirtualScreen> (1280, 1024, true);
@@ -391,21 +560,6 @@ protected:
         };
         EXPECT_TRUE (waitUntil (isStill)) << "the window's image never stayed the same";
         return image;
-    }
-
-    /** The area of the content, in pixels of the screen, that shows the tooltip's fill. */
-    juce::Rectangle<int> findTooltipFill()
-    {
-        const auto area = content();
-        const auto image = screen->grab (area);
-        juce::Rectangle<int> fill;
-
-        for (int y = 0; y < area.getHeight() && ! image.empty(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-                if (image[(size_t) (y * area.getWidth() + x)] == 0xeeeebbu)
-                    fill = fill.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : fill.getUnion ({ x, y, 1, 1 });
-
-        return fill;
     }
 };
 } // namespace

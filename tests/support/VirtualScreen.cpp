@@ -115,18 +115,44 @@ bool VirtualScreen::startServer (int width, int height)
 
 bool VirtualScreen::startWindowManager()
 {
-    windowManagerPid = ChildProcesses::start ({ "env", "DISPLAY=" + displayName, "openbox", "--sm-disable" });
-
     // A window manager announces itself on the root window once it manages the screen.
-    return windowManagerPid > 0
+    return startWindowManagerNow()
            && waitFor ([this]
                        { return ! connection->readProperty (connection->getRoot(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); },
                        startTimeoutMs);
 }
 
+bool VirtualScreen::startWindowManagerNow()
+{
+    if (displayName.isEmpty() || windowManagerPid > 0)
+        return false;
+
+    windowManagerPid = ChildProcesses::start ({ "env", "DISPLAY=" + displayName, "openbox", "--sm-disable" });
+    return windowManagerPid > 0;
+}
+
+void VirtualScreen::stopWindowManager()
+{
+    ChildProcesses::stop (windowManagerPid, 5000);
+    windowManagerPid = -1;
+
+    // The next window manager must find the screen without the last one's announcement.
+    if (connection != nullptr)
+    {
+        XDeleteProperty (connection->get(), connection->getRoot(), connection->getAtom ("_NET_SUPPORTING_WM_CHECK"));
+        XSync (connection->get(), False);
+    }
+}
+
+void VirtualScreen::letGo() { connection.reset(); }
+
 unsigned long VirtualScreen::findWindow (const juce::String& title)
 {
-    return connection != nullptr ? findShownWindow (*connection, connection->getRoot(), title) : 0;
+    if (connection != nullptr)
+        return findShownWindow (*connection, connection->getRoot(), title);
+
+    const X11Connection lookingOnce (displayName);
+    return lookingOnce.get() != nullptr ? findShownWindow (lookingOnce, lookingOnce.getRoot(), title) : 0;
 }
 
 juce::Rectangle<int> VirtualScreen::getContentArea (unsigned long window)
@@ -159,10 +185,33 @@ bool VirtualScreen::isMaximised (unsigned long window)
     return connection != nullptr && connection->isMaximised (window);
 }
 
-void VirtualScreen::requestMaximise (unsigned long window)
+bool VirtualScreen::hasState (unsigned long window, const char* state)
+{
+    return connection != nullptr && connection->hasState (window, state);
+}
+
+void VirtualScreen::requestMaximise (unsigned long window, bool horizontally)
 {
     if (connection != nullptr)
-        connection->requestMaximise (window);
+        connection->requestMaximise (window, horizontally);
+}
+
+void VirtualScreen::minimise (unsigned long window)
+{
+    if (connection != nullptr)
+        connection->sendMessage (window, "WM_CHANGE_STATE", { IconicState }, connection->getRoot(), SubstructureRedirectMask | SubstructureNotifyMask);
+}
+
+void VirtualScreen::activate (unsigned long window)
+{
+    // Source 2: a pager or task bar, which the window manager obeys at once.
+    if (connection != nullptr)
+        connection->sendMessage (window, "_NET_ACTIVE_WINDOW", { 2, CurrentTime, 0 }, connection->getRoot(), SubstructureRedirectMask | SubstructureNotifyMask);
+}
+
+std::optional<juce::String> VirtualScreen::readText (unsigned long window, const char* name, const char* type)
+{
+    return connection != nullptr ? connection->readText (window, name, connection->getAtom (type)) : std::nullopt;
 }
 
 void VirtualScreen::requestRestore (unsigned long window)

@@ -21,6 +21,19 @@ public:
     VirtualScreen (int width, int height, bool withWindowManager);
     ~VirtualScreen();
 
+    /** Closes the test's own connection, so that the programs started next are the server's
+        only clients, as at the start of a desktop session (the server starts afresh once
+        its last client leaves). findWindow() then connects for each look; the other
+        questions and requests below do nothing. */
+    void letGo();
+
+    /** Starts a window manager on a screen that has none, and returns at once, as a desktop
+        does when it starts its programs at the same moment; false when it could not start. */
+    bool startWindowManagerNow();
+
+    /** Ends the window manager, if one runs. */
+    void stopWindowManager();
+
     /** The value of DISPLAY for programs on this screen; empty when the server did not start
         (or its window manager did not come up). */
     juce::String getDisplayName() const { return displayName; }
@@ -41,8 +54,22 @@ public:
     /** True when the window manager shows the window maximised in both directions. */
     bool isMaximised (unsigned long window);
 
-    /** Asks the window manager to maximise the window, as its title bar's button does. */
-    void requestMaximise (unsigned long window);
+    /** True when the window's _NET_WM_STATE holds the state of this name. */
+    bool hasState (unsigned long window, const char* state);
+
+    /** Asks the window manager to maximise the window, as its title bar's button does, or in
+        height alone. */
+    void requestMaximise (unsigned long window, bool horizontally = true);
+
+    /** Asks the window manager to minimise the window, as its title bar's button does. */
+    void minimise (unsigned long window);
+
+    /** Asks the window manager to show the window again and give it the focus, as a task
+        bar or a window list does (wmctrl -a, xdotool windowactivate). */
+    void activate (unsigned long window);
+
+    /** The window's text property of this name in UTF-8, if it has one of that type. */
+    std::optional<juce::String> readText (unsigned long window, const char* name, const char* type);
 
     /** Asks the window manager to leave the maximised state, as its title bar's button does. */
     void requestRestore (unsigned long window);

@@ -52,6 +52,26 @@ std::vector<long> X11Connection::readProperty (::Window window, const char* name
     return values;
 }
 
+std::optional<juce::String> X11Connection::readText (::Window window, const char* name, Atom type) const
+{
+    std::optional<juce::String> text;
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0, bytesLeft = 0;
+    unsigned char* data = nullptr;
+
+    if (XGetWindowProperty (display, window, getAtom (name), 0, 1024, False, type, &actualType, &actualFormat, &count, &bytesLeft, &data) == Success
+        && data != nullptr)
+    {
+        if (actualType == type && actualFormat == 8)
+            text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
+
+        XFree (data);
+    }
+
+    return text;
+}
+
 std::vector<::Window> X11Connection::getChildren (::Window window) const
 {
     ::Window root = 0, parent = 0, *children = nullptr;
@@ -94,22 +114,24 @@ void X11Connection::sendMessage (::Window window, const char* type, std::initial
 //==============================================================================
 bool X11Connection::isMaximised (::Window window) const
 {
-    const auto states = readProperty (window, "_NET_WM_STATE", XA_ATOM);
-    const auto has = [&states] (Atom atom)
-    { return std::find (states.begin(), states.end(), (long) atom) != states.end(); };
-
-    return has (getAtom ("_NET_WM_STATE_MAXIMIZED_VERT")) && has (getAtom ("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    return hasState (window, "_NET_WM_STATE_MAXIMIZED_VERT") && hasState (window, "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
-void X11Connection::requestMaximise (::Window window) const { requestMaximisedState (window, addState); }
+bool X11Connection::hasState (::Window window, const char* state) const
+{
+    const auto states = readProperty (window, "_NET_WM_STATE", XA_ATOM);
+    return std::find (states.begin(), states.end(), (long) getAtom (state)) != states.end();
+}
 
-void X11Connection::requestRestore (::Window window) const { requestMaximisedState (window, removeState); }
+void X11Connection::requestMaximise (::Window window, bool horizontally) const { requestMaximisedState (window, addState, horizontally); }
 
-void X11Connection::requestMaximisedState (::Window window, long action) const
+void X11Connection::requestRestore (::Window window) const { requestMaximisedState (window, removeState, true); }
+
+void X11Connection::requestMaximisedState (::Window window, long action, bool horizontally) const
 {
     sendMessage (window,
                  "_NET_WM_STATE",
-                 { action, (long) getAtom ("_NET_WM_STATE_MAXIMIZED_VERT"), (long) getAtom ("_NET_WM_STATE_MAXIMIZED_HORZ"), fromAnApplication },
+                 { action, (long) getAtom ("_NET_WM_STATE_MAXIMIZED_VERT"), horizontally ? (long) getAtom ("_NET_WM_STATE_MAXIMIZED_HORZ") : 0L, fromAnApplication },
                  getRoot(),
                  SubstructureRedirectMask | SubstructureNotifyMask);
 }

@@ -33,6 +33,10 @@ public:
         empty when the window has no such property. */
     std::vector<long> readProperty (::Window window, const char* name, Atom type) const;
 
+    /** A window property of 8-bit items of this type as UTF-8 text; empty when the window
+        has no such property. */
+    std::optional<juce::String> readText (::Window window, const char* name, Atom type) const;
+
     /** The window's children, lowest first. */
     std::vector<::Window> getChildren (::Window window) const;
 
@@ -47,8 +51,12 @@ public:
     /** True when the window manager shows the window maximised in both directions. */
     bool isMaximised (::Window window) const;
 
-    /** Asks the window manager to maximise the window, as its title bar's button does. */
-    void requestMaximise (::Window window) const;
+    /** True when the window's _NET_WM_STATE holds the state of this name. */
+    bool hasState (::Window window, const char* state) const;
+
+    /** Asks the window manager to maximise the window, as its title bar's button does, or,
+        when not horizontally, as a middle click on that button does in some window managers. */
+    void requestMaximise (::Window window, bool horizontally = true) const;
 
     /** Asks the window manager to leave the maximised state, as its title bar's button does. */
     void requestRestore (::Window window) const;
@@ -60,7 +68,7 @@ public:
     bool isMaximiseRequest (const XEvent& event) const;
 
 private:
-    void requestMaximisedState (::Window window, long action) const;
+    void requestMaximisedState (::Window window, long action, bool horizontally) const;
 
     ::Display* display;
 
