@@ -64,7 +64,7 @@ private:
 
     /** The content's size in logical pixels as the user last chose it; the window shows
         less only where the display cannot hold it at the current zoom. */
-    juce::Rectangle<int> wantedSize { 840, 640 };
+    juce::Rectangle<int> wantedSize { minimum.x, minimum.y };
 
     /** True while the window sizes itself; those resizes are nobody's choice. */
     bool isFitting = false;
