@@ -3,7 +3,6 @@
 #include "app/SettingsFileCheck.h"
 #include "core/AppInfo.h"
 #include "core/SafeXml.h"
-#include "ui/DesktopZoom.h"
 #include "ui/MainComponent.h"
 
 namespace
@@ -46,7 +45,7 @@ MainWindow::MainWindow (SweepTester& engine, juce::AudioDeviceManager& deviceMan
     const auto fullScreen = SafeXml::intAttribute (*windowState, "WindowFullScreen", 0);
     const auto scale = usableScaleFactor (windowState->getDoubleAttribute ("DesktopScaleFactor", 1.0));
 
-    DesktopZoom::setScaleFactor (scale);
+    mainComponent->restoreZoom (scale);
 
     placement.takeOverTheSizeLimits();
 
@@ -90,7 +89,7 @@ MainWindow::~MainWindow()
     }
 
     windowState->setAttribute ("WindowFullScreen", fullScreen ? 1 : 0);
-    windowState->setAttribute ("DesktopScaleFactor", (double) juce::Desktop::getInstance().getGlobalScaleFactor());
+    windowState->setAttribute ("DesktopScaleFactor", (double) mainComponent->getZoomToStore());
 
     settings.setValue (settingsKey, windowState.get());
     settings.saveIfNeeded();
