@@ -76,10 +76,16 @@ MainWindow::MainWindow (SweepTester& engine, juce::AudioDeviceManager& deviceMan
 
 MainWindow::~MainWindow()
 {
+    saveState (placement.isShownFullScreen());
+    windowState = nullptr;
+}
+
+void MainWindow::saveLastKnownState() { saveState (lastSeenFullScreen); }
+
+void MainWindow::saveState (bool fullScreen)
+{
     if (windowState == nullptr)
         windowState = std::make_unique<juce::XmlElement> (settingsKey);
-
-    const auto fullScreen = placement.isShownFullScreen();
 
     if (! fullScreen)
     {
@@ -93,8 +99,6 @@ MainWindow::~MainWindow()
 
     settings.setValue (settingsKey, windowState.get());
     settings.saveIfNeeded();
-
-    windowState = nullptr;
 }
 
 void MainWindow::closeButtonPressed()
@@ -106,6 +110,7 @@ void MainWindow::resized()
 {
     juce::DocumentWindow::resized();
     placement.windowResized();
+    lastSeenFullScreen = placement.isShownFullScreen();
 }
 
 void MainWindow::moved()

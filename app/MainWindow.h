@@ -30,16 +30,23 @@ public:
     /** Gives the main tab its audio device selector once the devices are open. */
     void createDeviceSelector();
 
+    /** Writes the window's state to the settings as last seen, without asking the display:
+        for an end after the display has gone. */
+    void saveLastKnownState();
+
     /** The window's content, owned by the window. */
     MainComponent* mainComponent = nullptr;
 
 private:
+    void saveState (bool fullScreen);
+
     juce::PropertiesFile& settings;
     std::unique_ptr<juce::XmlElement> windowState;
     DeferredCall fullScreenRestore { [this]
                                      { setFullScreen (true); } };
     WindowManagerState windowManager;
     WindowPlacement placement;
+    bool lastSeenFullScreen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

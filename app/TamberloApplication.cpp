@@ -7,6 +7,7 @@
 #include "ui/MainComponent.h"
 #include "ui/WindowsAudioWarning.h"
 
+#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -91,6 +92,10 @@ void TamberloApplication::initialise (const juce::String&)
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     mainWindow = std::make_unique<MainWindow> (sweepTester, deviceManager, logger.get(), *appProperties.getUserSettings());
+
+    // JUCE has its connection to the display now, and with it its own handler of a loss.
+    lostDisplay = std::make_unique<LostDisplay> ([this]
+                                                 { endWithoutTheDisplay(); });
 }
 
 void TamberloApplication::refuseToStart (const juce::String& lockProblem)
@@ -169,6 +174,48 @@ void TamberloApplication::shutdown()
 
     programEnd.writeClosingLines();
     quitSignals = nullptr;
+    hasShutDown = true;
+    // Everything is saved and closed; the program ends with its ordinary code whatever comes.
+    QuitSignals::ignoreFromNowOn();
+}
+
+void TamberloApplication::endWithoutTheDisplay()
+{
+    // Everything is saved and closed already.
+    if (hasShutDown)
+        std::_Exit ((int) ProgramEnd::ExitCode::ordinary);
+
+    if (quitSignals != nullptr && ! quitSignals->beginQuit())
+        programEnd.endNow (ProgramEnd::ExitCode::messageThreadStuck, "the display was lost after the watchdog had given up on the quit");
+
+    juce::StringArray unfinished;
+    const bool startupEnded = audioStartup.finish (driverExitWaitMs);
+
+    if (mainWindow != nullptr)
+    {
+        auto& results = mainWindow->mainComponent->resultsModel;
+        // A failed save would be told in a box on the display that is gone; the debug log
+        // has its line all the same.
+        results.onSaveFinished = nullptr;
+
+        if (! results.finishSaving (archiveSaveStallMs))
+            unfinished.add ("the results archive's save made no progress for " + juce::String (archiveSaveStallMs / 1000) + " s");
+
+        mainWindow->saveLastKnownState();
+    }
+
+    juce::Logger::setCurrentLogger (nullptr);
+    const auto driverWait = juce::String (driverExitWaitMs / 1000) + " s";
+    AudioDeviceThread closing ("Audio device close", [this]
+                               { deviceManager.closeAudioDevice(); });
+
+    if (! startupEnded)
+        unfinished.add ("the audio device was not closed, the audio start-up was still inside a driver call after " + driverWait);
+    else if (! (closing.start() && closing.finish (driverExitWaitMs)))
+        unfinished.add ("the audio device's close was still inside a driver call after " + driverWait);
+
+    programEnd.endNow (ProgramEnd::ExitCode::displayLost,
+                       "the connection to the display was lost" + (unfinished.isEmpty() ? juce::String() : "; " + unfinished.joinIntoString ("; ")));
 }
 
 void TamberloApplication::createDeviceSelector()
