@@ -116,7 +116,10 @@ bool MainComponent::fitsOnItsDisplay (float scale) const
 {
     const auto* peer = getPeer();
     const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto* display = peer != nullptr ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
+    // A restored zoom is fitted before the window shows, to the display it opens on; a
+    // component in no window otherwise has no display to fit.
+    const auto* display = peer != nullptr ? displays.getDisplayForRect (getScreenBounds())
+                                          : (isZoomRestored ? displays.getPrimaryDisplay() : nullptr);
 
     if (display == nullptr)
         return true;

@@ -68,8 +68,9 @@ public:
 
 private:
     /** Whether the smallest content and its window's frame fit the display at this zoom:
-        the display that shows the component, or before it shows the primary display, on
-        which the window opens; a frame that is not known yet counts as none. */
+        the display that shows the component, or while a restored zoom is fitted before
+        the window shows, the primary display, on which it opens; a frame that is not known
+        yet counts as none. True when there is no display to fit. */
     bool fitsOnItsDisplay (float scale) const;
 
     /** One zoom step out while the restored zoom does not fit. */
