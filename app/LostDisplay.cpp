@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 
 namespace
@@ -16,6 +17,9 @@ namespace
 std::function<void()> endOnLoss;
 std::atomic<bool> lossReported { false };
 XIOErrorHandler previousHandler = nullptr;
+struct sigaction previousPipeAction
+{
+};
 
 int handleLostConnection (::Display*)
 {
@@ -33,11 +37,25 @@ int handleLostConnection (::Display*)
 LostDisplay::LostDisplay (std::function<void()> endWithoutTheDisplay)
 {
     endOnLoss = std::move (endWithoutTheDisplay);
+    // JUCE installs its own handler when it first connects to the display: that comes first.
+    juce::XWindowSystem::getInstance();
     previousHandler = juce::X11Symbols::getInstance()->xSetIOErrorHandler (handleLostConnection);
+
+    // A write to a connection that the server has closed would end the program at once by
+    // SIGPIPE; ignored, the write fails and Xlib reports the loss here.
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset (&ignore.sa_mask);
+    ::sigaction (SIGPIPE, &ignore, &previousPipeAction);
 }
 
 LostDisplay::~LostDisplay()
 {
+    ::sigaction (SIGPIPE, &previousPipeAction, nullptr);
     juce::X11Symbols::getInstance()->xSetIOErrorHandler (previousHandler);
     endOnLoss = nullptr;
 }
+
+bool LostDisplay::isConnected() { return juce::XWindowSystem::getInstance()->getDisplay() != nullptr; }

@@ -12,14 +12,18 @@
     loss again. Should that happen all the same, the process ends at once with
     ProgramEnd::ExitCode::displayLost.
 
-    Made on the message thread once JUCE has its own connection (whose handler it replaces);
-    while it lives, it is the only handler, and it puts JUCE's back when it goes.
+    Made on the message thread; JUCE connects to the display first if it has not yet, and
+    this handler replaces JUCE's while it lives, and puts it back when it goes.
 */
 class LostDisplay final
 {
 public:
     explicit LostDisplay (std::function<void()> endWithoutTheDisplay);
     ~LostDisplay();
+
+    /** False when JUCE could not connect to the display at all (it would go on without one,
+        and fail at the first window). */
+    static bool isConnected();
 
     LostDisplay (const LostDisplay&) = delete;
     LostDisplay& operator= (const LostDisplay&) = delete;

@@ -36,7 +36,7 @@ class ClearableFileLogger;
       file system that hangs); the old archive stays whole. The window's state and the
       device's close are skipped.
     - ExitCode::displayLost (6): the connection to the X server broke (the server gone,
-      xkill, a desktop's force-quit; see LostDisplay). Nothing may ask the display anything
+      xkill, a desktop's force-quit; see LostDisplay), or none could be made at start. Nothing may ask the display anything
       again, so the window is not closed: the archive's last save is finished, the window's
       state is written as last seen, and the audio device is closed, each within the bounds
       of the ordinary end (a part that does not finish in time is named in the line).

@@ -71,6 +71,13 @@ void TamberloApplication::initialise (const juce::String&)
     juce::Logger::setCurrentLogger (logger.get());
     programEnd.setDebugLog (logger.get());
 
+    // From here on a lost display has a log to write its end to.
+    lostDisplay = std::make_unique<LostDisplay> ([this]
+                                                 { endWithoutTheDisplay(); });
+
+    if (! LostDisplay::isConnected())
+        programEnd.endNow (ProgramEnd::ExitCode::displayLost, "no connection to the display could be made");
+
     removeLeftoverTemporaryFiles();
 
     juce::PropertiesFile::Options options;
@@ -92,10 +99,6 @@ void TamberloApplication::initialise (const juce::String&)
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     mainWindow = std::make_unique<MainWindow> (sweepTester, deviceManager, logger.get(), *appProperties.getUserSettings());
-
-    // JUCE has its connection to the display now, and with it its own handler of a loss.
-    lostDisplay = std::make_unique<LostDisplay> ([this]
-                                                 { endWithoutTheDisplay(); });
 }
 
 void TamberloApplication::refuseToStart (const juce::String& lockProblem)
