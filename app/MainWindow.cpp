@@ -3,7 +3,6 @@
 #include "app/SettingsFileCheck.h"
 #include "core/AppInfo.h"
 #include "core/SafeXml.h"
-#include "ui/DesktopZoom.h"
 #include "ui/MainComponent.h"
 
 namespace
@@ -50,7 +49,7 @@ MainWindow::MainWindow (SweepTester& engine,
     const auto fullScreen = SafeXml::intAttribute (*windowState, "WindowFullScreen", 0);
     const auto scale = usableScaleFactor (windowState->getDoubleAttribute ("DesktopScaleFactor", 1.0));
 
-    DesktopZoom::setScaleFactor (scale);
+    mainComponent->restoreZoom (scale);
 
     placement.takeOverTheSizeLimits();
 
@@ -84,10 +83,16 @@ MainWindow::MainWindow (SweepTester& engine,
 
 MainWindow::~MainWindow()
 {
+    saveState (placement.isShownFullScreen());
+    windowState = nullptr;
+}
+
+void MainWindow::saveLastKnownState() { saveState (lastSeenFullScreen); }
+
+void MainWindow::saveState (bool fullScreen)
+{
     if (windowState == nullptr)
         windowState = std::make_unique<juce::XmlElement> (settingsKey);
-
-    const auto fullScreen = placement.isShownFullScreen();
 
     if (! fullScreen)
     {
@@ -97,12 +102,10 @@ MainWindow::~MainWindow()
     }
 
     windowState->setAttribute ("WindowFullScreen", fullScreen ? 1 : 0);
-    windowState->setAttribute ("DesktopScaleFactor", (double) juce::Desktop::getInstance().getGlobalScaleFactor());
+    windowState->setAttribute ("DesktopScaleFactor", (double) mainComponent->getZoomToStore());
 
     settings.setValue (settingsKey, windowState.get());
     settings.saveIfNeeded();
-
-    windowState = nullptr;
 }
 
 void MainWindow::closeButtonPressed()
@@ -114,6 +117,7 @@ void MainWindow::resized()
 {
     juce::DocumentWindow::resized();
     placement.windowResized();
+    lastSeenFullScreen = placement.isShownFullScreen();
 }
 
 void MainWindow::moved()

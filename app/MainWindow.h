@@ -38,6 +38,10 @@ public:
     /** Stores what the user typed but has not yet confirmed, before the window goes. */
     void storeEditsInProgress();
 
+    /** Writes the window's state to the settings as last seen, without asking the display:
+        for an end after the display has gone. */
+    void saveLastKnownState();
+
     /** The window's content. */
     MainComponent& getMainComponent() const noexcept { return *mainComponent; }
 
@@ -46,6 +50,7 @@ private:
     MainComponent* mainComponent = nullptr;
 
     void pointerLeftWithTheWindow();
+    void saveState (bool fullScreen);
 
     juce::PropertiesFile& settings;
     std::unique_ptr<juce::XmlElement> windowState;
@@ -53,6 +58,7 @@ private:
                                      { setFullScreen (true); } };
     WindowManagerState windowManager;
     WindowPlacement placement;
+    bool lastSeenFullScreen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

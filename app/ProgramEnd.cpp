@@ -25,6 +25,8 @@ juce::String skippedPart (ProgramEnd::ExitCode code)
             return "the end of the audio device's close";
         case ProgramEnd::ExitCode::archiveSaveStalled:
             return "the archive's last save and the audio device's close";
+        case ProgramEnd::ExitCode::displayLost:
+            return "the window's close, which needs the display";
         case ProgramEnd::ExitCode::ordinary:
         case ProgramEnd::ExitCode::refusedToStart:
             break;

@@ -35,6 +35,12 @@ class ClearableFileLogger;
     - ExitCode::archiveSaveStalled (5): the results archive's last save makes no progress for
       10 s (a file system that hangs); the old archive stays whole. The window's state is
       saved, as the window goes before the wait; the device's close is skipped.
+    - ExitCode::displayLost (6): the connection to the X server broke (the server gone,
+      xkill, a desktop's force-quit; see LostDisplay), or none could be made at start.
+      Nothing may ask the display anything again, so the window is not closed: the
+      archive's last save is finished, the window's state is written as last seen, and the
+      audio device is closed, each within the bounds of the ordinary end (a part that does
+      not finish in time is named in the line).
 
     Outside the program's hands: a crash or SIGKILL ends the process where it stands, with
     no shutdown and no lines.
@@ -49,7 +55,8 @@ public:
         messageThreadStuck = 2,
         startupStuck = 3,
         deviceCloseStuck = 4,
-        archiveSaveStalled = 5
+        archiveSaveStalled = 5,
+        displayLost = 6
     };
 
     ProgramEnd() = default;

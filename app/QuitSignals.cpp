@@ -26,6 +26,17 @@ bool makePipe (int ends[2], bool nonBlockingRead)
     return true;
 }
 
+sigset_t quitSignalSet()
+{
+    sigset_t signals;
+    sigemptyset (&signals);
+
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+        sigaddset (&signals, signalNumber);
+
+    return signals;
+}
+
 void writeByte (const std::atomic<int>& writeEnd)
 {
     const char byte = 'q';
@@ -79,6 +90,10 @@ QuitSignals::QuitSignals (std::function<void()> quitRequest, std::function<void(
     ::sigaction (SIGINT, &action, &previousInterruptAction);
     ::sigaction (SIGTERM, &action, &previousTerminateAction);
     ::sigaction (SIGHUP, &action, &previousHangUpAction);
+
+    // A signal held back while the program started reaches the handler now.
+    const auto signals = quitSignalSet();
+    ::pthread_sigmask (SIG_UNBLOCK, &signals, nullptr);
 }
 
 QuitSignals::~QuitSignals()
@@ -98,6 +113,24 @@ QuitSignals::~QuitSignals()
     quitBegan.signal();
     watchdog.join();
     ::close (watchdogReadEnd);
+}
+
+void QuitSignals::holdUntilHandled()
+{
+    const auto signals = quitSignalSet();
+    ::pthread_sigmask (SIG_BLOCK, &signals, nullptr);
+}
+
+void QuitSignals::ignoreFromNowOn()
+{
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset (&ignore.sa_mask);
+
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+        ::sigaction (signalNumber, &ignore, nullptr);
 }
 
 bool QuitSignals::beginQuit()

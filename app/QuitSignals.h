@@ -21,6 +21,10 @@
     is busy with work that ends, and the watchdog waits for it as long as it runs.
     While this object lives it replaces the handlers that were there before, and it puts
     them back when it goes.
+
+    The program holds the three signals back from its first moment (holdUntilHandled()),
+    so one that comes while it starts waits for this object instead of ending the program
+    by the signal's default action.
 */
 class QuitSignals final
 {
@@ -30,6 +34,15 @@ public:
         watchdog's thread. */
     QuitSignals (std::function<void()> quitRequest, std::function<void()> lastResortToRun, int quitBeginTimeoutMs);
     ~QuitSignals();
+
+    /** Holds SIGINT, SIGTERM and SIGHUP back from the calling thread and from every thread
+        that it starts from now on, until a QuitSignals object takes them; meanwhile a signal
+        waits. Called first thing in the process, before any other thread exists. */
+    static void holdUntilHandled();
+
+    /** Ignores the three signals from now on: once the program's shutdown is over, a quit
+        has nothing left to do, and the program ends as it would have anyway. */
+    static void ignoreFromNowOn();
 
     /** The quit calls this as it begins. Returns true when the last resort will never
         run, false when it already runs (and the quit must leave everything to it). */

@@ -6,6 +6,7 @@
 #include "ui/MainComponent.h"
 #include "ui/WindowsAudioWarning.h"
 
+#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -68,6 +69,13 @@ void TamberloApplication::initialise (const juce::String&)
     logger = ClearableFileLogger::createInDataFolder (AppInfo::debugLogFileName);
     juce::Logger::setCurrentLogger (logger.get());
     programEnd.setDebugLog (logger.get());
+
+    // From here on a lost display has a log to write its end to.
+    lostDisplay = std::make_unique<LostDisplay> ([this]
+                                                 { endWithoutTheDisplay(); });
+
+    if (! LostDisplay::isConnected())
+        programEnd.endNow (ProgramEnd::ExitCode::displayLost, "no connection to the display could be made");
 
     removeLeftoverTemporaryFiles();
 
@@ -168,7 +176,7 @@ void TamberloApplication::shutdown()
     if (! startupEnded)
         programEnd.endNow (ProgramEnd::ExitCode::startupStuck, "the audio start-up was still inside a driver call after " + driverWait);
 
-    AudioDeviceThread closing ("Audio device close", [this]
+    AudioDeviceThread closing ("Audio close", [this]
                                { deviceManager.closeAudioDevice(); });
     closing.start();
 
@@ -177,6 +185,48 @@ void TamberloApplication::shutdown()
 
     programEnd.writeClosingLines();
     quitSignals = nullptr;
+    hasShutDown = true;
+    // Everything is saved and closed; the program ends with its ordinary code whatever comes.
+    QuitSignals::ignoreFromNowOn();
+}
+
+void TamberloApplication::endWithoutTheDisplay()
+{
+    // Everything is saved and closed already.
+    if (hasShutDown)
+        std::_Exit ((int) ProgramEnd::ExitCode::ordinary);
+
+    if (quitSignals != nullptr && ! quitSignals->beginQuit())
+        programEnd.endNow (ProgramEnd::ExitCode::messageThreadStuck, "the display was lost after the watchdog had given up on the quit");
+
+    juce::StringArray unfinished;
+    const bool startupEnded = audioStartup.finish (driverExitWaitMs);
+
+    if (resultsLog != nullptr)
+    {
+        // A failed save would be told in a box on the display that is gone; the debug log
+        // has its line all the same.
+        resultsLog->onSaveFinished = nullptr;
+
+        if (! resultsLog->finishSaving (archiveSaveStallMs))
+            unfinished.add ("the results archive's save made no progress for " + juce::String (archiveSaveStallMs / 1000) + " s");
+    }
+
+    if (mainWindow != nullptr)
+        mainWindow->saveLastKnownState();
+
+    juce::Logger::setCurrentLogger (nullptr);
+    const auto driverWait = juce::String (driverExitWaitMs / 1000) + " s";
+    AudioDeviceThread closing ("Audio close", [this]
+                               { deviceManager.closeAudioDevice(); });
+
+    if (! startupEnded)
+        unfinished.add ("the audio device was not closed, the audio start-up was still inside a driver call after " + driverWait);
+    else if (! (closing.start() && closing.finish (driverExitWaitMs)))
+        unfinished.add ("the audio device's close was still inside a driver call after " + driverWait);
+
+    programEnd.endNow (ProgramEnd::ExitCode::displayLost,
+                       "the connection to the display was lost" + (unfinished.isEmpty() ? juce::String() : "; " + unfinished.joinIntoString ("; ")));
 }
 
 void TamberloApplication::createDeviceSelector()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AudioDeviceStartup.h"
+#include "app/LostDisplay.h"
 #include "app/MainWindow.h"
 #include "app/ProgramEnd.h"
 #include "app/QuitSignals.h"
@@ -46,6 +47,10 @@ private:
     /** Gives the window its device selector once the audio start-up has ended. */
     void createDeviceSelector();
 
+    /** The end after the connection to the display broke: the ordinary end's saves and
+        the device's close, without a single call to the display. Never returns. */
+    void endWithoutTheDisplay();
+
     //==============================================================================
     juce::ApplicationProperties appProperties;
     std::unique_ptr<ClearableFileLogger> logger;
@@ -58,6 +63,8 @@ private:
     ProgramEnd programEnd;
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<SingleInstanceLock> instanceLock;
+    std::unique_ptr<LostDisplay> lostDisplay;
+    bool hasShutDown = false;
     AudioDeviceStartup audioStartup { deviceManager, sweepTester, [this]
                                       { createDeviceSelector(); } };
 

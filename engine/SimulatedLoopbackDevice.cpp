@@ -31,7 +31,9 @@ juce::BigInteger limitToChannels (juce::BigInteger channels, int numExisting)
 
 SimulatedLoopbackDevice::SimulatedLoopbackDevice (const juce::String& deviceTypeName, const SimulatedLoopbackSettings& initialSettings)
     : juce::AudioIODevice (initialSettings.deviceName, deviceTypeName),
-      juce::Thread ("Simulated loopback"),
+      // Linux keeps at most 15 characters of a thread's name, and with a longer one the
+      // thread would go on with the name of the thread that opened the device.
+      juce::Thread ("Simulated audio"),
       settings (initialSettings),
       noise (initialSettings.noiseSeed)
 {

@@ -67,6 +67,10 @@ void MainComponent::resized()
     tabs.setBounds (0, headerHeight, w, h - headerHeight);
     zoomInButton.setBounds (w - 47, h - 25, 21, 21);
     zoomOutButton.setBounds (w - 70, h - 25, 21, 21);
+
+    // A new frame or display comes with a new layout; the zoom changes outside it.
+    if (isZoomRestored)
+        restoredZoomCheck.trigger();
 }
 
 void MainComponent::changeZoom (bool zoomIn)
@@ -78,24 +82,59 @@ void MainComponent::changeZoom (bool zoomIn)
     if (scale > current && ! fitsOnItsDisplay (scale))
         return;
 
+    setChosenZoom (scale);
+}
+
+void MainComponent::setChosenZoom (float scale)
+{
+    isZoomRestored = false;
+    chosenZoom = scale;
+    DesktopZoom::setScaleFactor (scale);
+}
+
+void MainComponent::restoreZoom (float storedZoom)
+{
+    chosenZoom = storedZoom;
+    isZoomRestored = true;
+    DesktopZoom::setScaleFactor (storedZoom);
+    fitRestoredZoom();
+}
+
+void MainComponent::fitRestoredZoom()
+{
+    // The steps of the zoom-out button, down to its lowest zoom at most.
+    const auto current = juce::Desktop::getInstance().getGlobalScaleFactor();
+    auto scale = current;
+
+    while (scale > minZoom && ! fitsOnItsDisplay (scale))
+        scale = juce::jmax (minZoom, scale - 0.1f);
+
     DesktopZoom::setScaleFactor (scale);
 }
 
 bool MainComponent::fitsOnItsDisplay (float scale) const
 {
     const auto* peer = getPeer();
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    // A restored zoom is fitted before the window shows, to the display it opens on; a
+    // component in no window otherwise has no display to fit.
+    const auto* display = peer != nullptr ? displays.getDisplayForRect (getScreenBounds())
+                                          : (isZoomRestored ? displays.getPrimaryDisplay() : nullptr);
 
-    if (peer == nullptr || display == nullptr)
+    if (display == nullptr)
         return true;
 
     // In pixels of the screen at its own scale, without the zoom: the units of the frame.
-    const auto knownFrame = peer->getFrameSizeIfPresent();
+    const auto knownFrame = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize {};
     const auto frame = knownFrame ? *knownFrame : juce::BorderSize<int>();
-    const auto room = display->userArea.toDouble() * (double) juce::Desktop::getInstance().getGlobalScaleFactor();
+    // JUCE rounds the display's size in pixels, divided by the zoom, to the nearest logical
+    // pixel; the smallest size that rounds so is the room that surely is there.
+    const auto zoom = (double) juce::Desktop::getInstance().getGlobalScaleFactor();
+    const auto surePixels = [zoom] (int logical)
+    { return std::ceil ((logical - 0.5) * zoom - 1.0e-6); };
 
-    return std::ceil (minimumWidth * (double) scale) + frame.getLeftAndRight() <= std::floor (room.getWidth())
-           && std::ceil (minimumHeight * (double) scale) + frame.getTopAndBottom() <= std::floor (room.getHeight());
+    return std::ceil (minimumWidth * (double) scale) + frame.getLeftAndRight() <= surePixels (display->userArea.getWidth())
+           && std::ceil (minimumHeight * (double) scale) + frame.getTopAndBottom() <= surePixels (display->userArea.getHeight());
 }
 
 void MainComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
@@ -106,7 +145,7 @@ void MainComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::M
 
 void MainComponent::mouseDoubleClick (const juce::MouseEvent&)
 {
-    DesktopZoom::setScaleFactor (1.0f);
+    setChosenZoom (1.0f);
 }
 
 void MainComponent::createDeviceSelector()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ClearableFileLogger.h"
+#include "core/DeferredCall.h"
 #include "engine/SweepTester.h"
 #include "results/LogTableData.h"
 #include "ui/InnerTooltipWindow.h"
@@ -34,6 +35,17 @@ public:
         within reach. */
     void changeZoom (bool zoomIn);
 
+    /** Restores the zoom of an earlier run: the stored zoom, or where the smallest content
+        would not fit the display at that zoom, the largest zoom step below it at which it
+        does, so that every control is within reach. The window manager's frame only becomes
+        known once the window shows; until the user zooms, the zoom is checked again each
+        time the window is laid out. */
+    void restoreZoom (float storedZoom);
+
+    /** The zoom to keep for the next run: the one the user chose last, or the stored one
+        while the user has not zoomed, also when this display could not show it. */
+    float getZoomToStore() const noexcept { return chosenZoom; }
+
     /** The smallest size of the content, in logical pixels. */
     static constexpr int minimumWidth = 840;
     static constexpr int minimumHeight = 640;
@@ -55,9 +67,22 @@ public:
     const float maxZoom = 2.0f;
 
 private:
-    /** Whether the smallest content and its window's frame fit the display at this zoom;
-        true while the component is not on the screen. */
+    /** Whether the smallest content and its window's frame fit the display at this zoom:
+        the display that shows the component, or while a restored zoom is fitted before
+        the window shows, the primary display, on which it opens; a frame that is not known
+        yet counts as none. True when there is no display to fit. */
     bool fitsOnItsDisplay (float scale) const;
+
+    /** One zoom step out while the restored zoom does not fit. */
+    void fitRestoredZoom();
+
+    /** Sets a zoom that the user chose. */
+    void setChosenZoom (float scale);
+
+    float chosenZoom = 1.0f;
+    bool isZoomRestored = false;
+    DeferredCall restoredZoomCheck { [this]
+                                     { fitRestoredZoom(); } };
 
     SweepTester& engine;
 

@@ -125,6 +125,7 @@ void MainTab::createDeviceSelector()
     deviceSelector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 1, 1024, 1, 1024, false, false, false, false);
     deviceSelector->setItemHeight (20);
     addAndMakeVisible (*deviceSelector);
+    lostDeviceRecovery.watch (*deviceSelector);
 
     initialising = false;
     stopTimer();

@@ -2,6 +2,7 @@
 
 #include "engine/RtlResult.h"
 #include "engine/SweepTester.h"
+#include "ui/LostDeviceRecovery.h"
 #include "ui/MostRecentResultPanel.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -64,6 +65,7 @@ private:
 
     SweepTester& engine;
     juce::AudioDeviceManager& deviceManager;
+    LostDeviceRecovery lostDeviceRecovery { deviceManager };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainTab)
 };

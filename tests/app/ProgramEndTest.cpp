@@ -35,6 +35,7 @@ TEST (ProgramEnd, AnEndCutShortSaysWhatItSkipsAndExitsWithItsOwnCode)
         { ProgramEnd::ExitCode::startupStuck, "the audio device's close" },
         { ProgramEnd::ExitCode::deviceCloseStuck, "the end of the audio device's close" },
         { ProgramEnd::ExitCode::archiveSaveStalled, "the archive's last save and the audio device's close" },
+        { ProgramEnd::ExitCode::displayLost, "the window's close, which needs the display" },
     };
 
     for (const auto& c : cases)

@@ -24,8 +24,16 @@ enum class QuitBy
 {
     terminateSignal,
     interruptSignal,
-    closeButton
+    closeButton,
+    connectionKilled,
+    displayGone
 };
+
+/** A lost display ends the program with a code of its own (app/ProgramEnd.h). */
+int exitCodeAfter (QuitBy quit)
+{
+    return quit == QuitBy::connectionKilled || quit == QuitBy::displayGone ? 6 : 0;
+}
 
 /** Keeps every core of the machine busy while it lives. */
 class BusyCores final
@@ -68,7 +76,8 @@ class QuitRightAfterAResult : public testing::TestWithParam<QuitBy>
 } // namespace
 
 // A quit that comes while the archive of a long history is being saved waits for the save,
-// on a machine whose every core is busy too.
+// on a machine whose every core is busy too; so does the end after a lost display, which
+// also writes the window's state and the debug log's closing lines.
 TEST_P (QuitRightAfterAResult, KeepsTheResultInTheArchiveAndTheMeasurementsLog)
 {
     VirtualScreen screen (1280, 1024, false);
@@ -117,6 +126,12 @@ TEST_P (QuitRightAfterAResult, KeepsTheResultInTheArchiveAndTheMeasurementsLog)
             case QuitBy::closeButton:
                 screen.askToClose (window());
                 break;
+            case QuitBy::connectionKilled:
+                screen.killClientOf (window());
+                break;
+            case QuitBy::displayGone:
+                screen.endServer();
+                break;
         }
 
         // The program reads the close request once its X connection sees more events.
@@ -126,10 +141,22 @@ TEST_P (QuitRightAfterAResult, KeepsTheResultInTheArchiveAndTheMeasurementsLog)
                 screen.nudge (window());
                 return ! app.isRunning(); },
             slowTimeoutMs));
-        ASSERT_EQ (app.waitForExit (slowTimeoutMs), 0) << app.getOutput();
+        ASSERT_EQ (app.waitForExit (slowTimeoutMs), exitCodeAfter (GetParam())) << app.getOutput();
     }
 
     EXPECT_TRUE (app.findProblemReports().isEmpty()) << app.getOutput();
+    const auto logLines = nonEmptyLines (app.getDebugLog());
+    ASSERT_GE (logLines.size(), 2);
+    EXPECT_EQ (logLines[logLines.size() - 2], "Shutting down app");
+    EXPECT_EQ (logLines[logLines.size() - 1], juce::String::repeatedString ("*", 58));
+    EXPECT_TRUE (app.getSettingsFile().loadFileAsString().contains ("WindowWidth"));
+
+    if (exitCodeAfter (GetParam()) != 0)
+    {
+        EXPECT_EQ (logLines[logLines.size() - 3],
+                   "Program ends without a full shutdown (exit code 6): the connection to the display was lost; skipped: the window's close, "
+                   "which needs the display");
+    }
 
     // After a restart: the result is the newest row of the archive, behind all the others,
     // and the last line of the measurements log.
@@ -144,7 +171,7 @@ TEST_P (QuitRightAfterAResult, KeepsTheResultInTheArchiveAndTheMeasurementsLog)
 
 INSTANTIATE_TEST_SUITE_P (Application,
                           QuitRightAfterAResult,
-                          testing::Values (QuitBy::terminateSignal, QuitBy::interruptSignal, QuitBy::closeButton),
+                          testing::Values (QuitBy::terminateSignal, QuitBy::interruptSignal, QuitBy::closeButton, QuitBy::connectionKilled, QuitBy::displayGone),
                           [] (const testing::TestParamInfo<QuitBy>& param)
                           {
                               switch (param.param)
@@ -155,6 +182,10 @@ INSTANTIATE_TEST_SUITE_P (Application,
                                       return "Interrupt";
                                   case QuitBy::closeButton:
                                       return "CloseButton";
+                                  case QuitBy::connectionKilled:
+                                      return "ConnectionKilled";
+                                  case QuitBy::displayGone:
+                                      return "DisplayGone";
                               }
 
                               return "";

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace
 {
 constexpr int impulseAt = 1000;
@@ -168,6 +173,47 @@ TEST (SimulatedLoopbackDevice, ReportsWhatItWasGiven)
     EXPECT_EQ (reporting->getInputLatencyInSamples(), 300);
     EXPECT_EQ (reporting->getOutputLatencyInSamples(), 200);
     reporting->close();
+}
+
+namespace
+{
+/** Notes the thread that runs its blocks. */
+class ThreadProbe final : public juce::AudioIODeviceCallback
+{
+public:
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int, const juce::AudioIODeviceCallbackContext&) override
+    {
+        threadId = (int) ::syscall (SYS_gettid);
+    }
+
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+    std::atomic<int> threadId { 0 };
+};
+} // namespace
+
+// The audio thread carries a name of its own, not that of the thread that opened the device
+// (Linux gives a new thread its creator's name, and keeps a name that is too long unset).
+TEST (SimulatedLoopbackDevice, ItsAudioThreadCarriesItsOwnName)
+{
+    SimulatedLoopbackDeviceType type;
+    std::unique_ptr<juce::AudioIODevice> device (type.createDevice ("", ""));
+    ASSERT_NE (device, nullptr);
+    ThreadProbe probe;
+
+    std::thread opener ([&]
+                        {
+                            juce::Thread::setCurrentThreadName ("Audio start-up");
+                            ASSERT_EQ (device->open (0b1, 0b1, 48000.0, 256), "");
+                            device->start (&probe); });
+    opener.join();
+
+    ASSERT_TRUE (TestEnvironment::waitUntil ("a block on the device's thread", [&]
+                                             { return probe.threadId.load() != 0; }));
+    const juce::File comm ("/proc/self/task/" + juce::String (probe.threadId.load()) + "/comm");
+    EXPECT_EQ (comm.loadFileAsString().trimEnd(), "Simulated audio");
+    device->close();
 }
 
 TEST (FaultInjectingLoopbackDevice, CountsTheUnderrunsItIsGiven)

@@ -329,3 +329,105 @@ TEST (ProgramOnJack, PickingJackInTheSelectorFindsAServerStartedAfterTheProgram)
 
     app.shutdown();
 }
+
+namespace
+{
+/** The selector's lists whose entries include this text: the device type list for "JACK",
+    the output and input device lists for "system". */
+std::vector<juce::ComboBox*> findListsOffering (juce::Component& selector, const juce::String& entry)
+{
+    std::vector<juce::ComboBox*> lists;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& component)
+    {
+        if (auto* list = dynamic_cast<juce::ComboBox*> (&component))
+            for (int i = 0; i < list->getNumItems(); ++i)
+                if (list->getItemText (i) == entry)
+                    lists.push_back (list);
+
+        for (auto* child : component.getChildren())
+            visit (*child);
+    };
+    visit (selector);
+    return lists;
+}
+
+/** Picks the entry in the list, as the user does from its menu: a list ignores a pick of
+    the entry it already shows. */
+void pick (juce::ComboBox& list, const juce::String& entry)
+{
+    for (int i = 0; i < list.getNumItems(); ++i)
+        if (list.getItemText (i) == entry)
+            list.setSelectedId (list.getItemId (i));
+}
+
+/** Stops the server under the running program and waits for the box that tells the user. */
+testing::AssertionResult stopServerAndSeeTheWarning (JackServer& server)
+{
+    AlertWindows::closeAll();
+    // JUCE's JACK client asserts on the failure status that libjack reports when the
+    // server goes away (see EndedServerEndsTheMeasurementAndResetFindsItAgain).
+    const ExpectedJuceAssertion serverGone ("juce_linux_JackAudio.cpp:558");
+    server.stop();
+
+    const auto warned = TestEnvironment::waitUntil ("the box that says the device has gone", []
+                                                    {
+                                                        const auto boxes = AlertWindows::findOpen();
+                                                        return boxes.size() == 1 && boxes[0].title == "Tamberlo"
+                                                               && boxes[0].icon == juce::MessageBoxIconType::WarningIcon
+                                                               && boxes[0].message == "The audio device \"system\" (JACK) has stopped: its driver or server "
+                                                                                      "has gone away.\n\nOnce it is back, pick the device type or the device "
+                                                                                      "again in the list."; });
+    AlertWindows::closeAll();
+    return warned;
+}
+} // namespace
+
+// A server that stops under the program: the user is told once, and once the server is back,
+// picking JACK again in the list of types, or its device in the device list, finds it and
+// opens the device on it.
+TEST (ProgramOnJack, AStoppedServerIsToldAndPickingJackOrItsDeviceAgainFindsItBack)
+{
+    JackServer server ("tamberlo-test-back", 48000, 256);
+    ASSERT_TRUE (server.isRunning());
+
+    TamberloApplication app;
+    const ApplicationProbe probe (app);
+    ASSERT_TRUE (startOnJack (app));
+    auto& selector = *probe.mainComponent().mainTab.deviceSelector;
+    const auto opensOnTheServer = [&]
+    {
+        return TestEnvironment::waitUntil ("the server's device open in the program, with its ports", [&]
+                                           {
+                                               auto* device = probe.deviceManager().getCurrentAudioDevice();
+                                               return probe.deviceManager().getCurrentAudioDeviceType() == "JACK" && device != nullptr
+                                                      && device->getName() == "system" && device->isPlaying()
+                                                      && ! device->getActiveInputChannels().isZero()
+                                                      && ! device->getActiveOutputChannels().isZero() && programPortsExist(); });
+    };
+
+    for (const auto* picked : { "the device type", "the output device" })
+    {
+        SCOPED_TRACE (juce::String ("picking ") + picked);
+        ASSERT_TRUE (stopServerAndSeeTheWarning (server));
+        ASSERT_TRUE (server.restart());
+
+        if (juce::String (picked) == "the device type")
+        {
+            const auto typeLists = findListsOffering (selector, "JACK");
+            ASSERT_EQ (typeLists.size(), 1u);
+            pick (*typeLists[0], "JACK");
+        }
+        else
+        {
+            // The output device list comes first.
+            const auto deviceLists = findListsOffering (selector, "system");
+            ASSERT_EQ (deviceLists.size(), 2u);
+            pick (*deviceLists[0], "system");
+        }
+
+        EXPECT_TRUE (opensOnTheServer());
+        EXPECT_TRUE (AlertWindows::findOpen().empty());
+    }
+
+    app.shutdown();
+}

@@ -234,6 +234,24 @@ void VirtualScreen::destroyWindow (unsigned long window)
     }
 }
 
+void VirtualScreen::killClientOf (unsigned long window)
+{
+    if (connection != nullptr && window != 0)
+    {
+        XKillClient (connection->get(), window);
+        XSync (connection->get(), False);
+    }
+}
+
+void VirtualScreen::endServer()
+{
+    connection.reset();
+    ChildProcesses::stop (windowManagerPid, 5000);
+    ChildProcesses::stop (serverPid, 5000);
+    windowManagerPid = -1;
+    serverPid = -1;
+}
+
 void VirtualScreen::moveMouseTo (unsigned long window, juce::Point<int> contentPoint)
 {
     auto* display = connection->get();

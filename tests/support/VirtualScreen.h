@@ -80,6 +80,14 @@ public:
     /** Destroys the window from outside its program, as a tool that closes windows does. */
     void destroyWindow (unsigned long window);
 
+    /** Breaks the connection of the program that owns the window, as xkill and a desktop's
+        force-quit do. */
+    void killClientOf (unsigned long window);
+
+    /** Ends the X server, as when a session's display goes away; nothing can be asked of the
+        screen afterwards. */
+    void endServer();
+
     /** A turn of the mouse wheel with Ctrl held, at a point of the window's content. */
     void ctrlWheel (unsigned long window, juce::Point<int> contentPoint, bool up);
 

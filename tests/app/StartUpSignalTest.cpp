@@ -1,0 +1,86 @@
+#include "support/AppProcess.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+
+namespace
+{
+constexpr int exitTimeoutMs = 20000;
+
+/** The signal masks that /proc shows for the process's main thread. */
+struct SignalMasks
+{
+    juce::uint64 blocked = 0;
+    juce::uint64 caught = 0;
+};
+
+std::optional<SignalMasks> readSignalMasks (pid_t pid)
+{
+    const juce::File status ("/proc/" + juce::String (pid) + "/status");
+    juce::StringArray lines;
+    lines.addLines (status.loadFileAsString());
+    SignalMasks masks;
+    int found = 0;
+
+    for (const auto& line : lines)
+    {
+        if (line.startsWith ("SigBlk:"))
+            masks.blocked = (juce::uint64) line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64();
+        else if (line.startsWith ("SigCgt:"))
+            masks.caught = (juce::uint64) line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64();
+        else
+            continue;
+
+        ++found;
+    }
+
+    return found == 2 ? std::optional<SignalMasks> (masks) : std::nullopt;
+}
+
+/** True once the process runs the program (not the command that starts it) and holds back
+    or handles SIGINT: the first sign of its own code, which JUCE gives before the program's
+    handlers are in. */
+bool runsItsOwnCode (pid_t pid)
+{
+    const juce::File comm ("/proc/" + juce::String (pid) + "/comm");
+
+    if (comm.loadFileAsString().trimEnd() != "Tamberlo")
+        return false;
+
+    const auto masks = readSignalMasks (pid);
+    const auto interrupt = (juce::uint64) 1 << (SIGINT - 1);
+    return masks.has_value() && ((masks->blocked | masks->caught) & interrupt) != 0;
+}
+} // namespace
+
+// A signal that comes while the program starts, before its own handlers are in, ends it in
+// order with the ordinary code, as a signal does later; it never ends it by the signal's
+// default action. Each start takes the signal at a different moment of the start-up.
+TEST (StartUpSignal, EndsTheProgramWithTheOrdinaryCodeAtAnyMomentOfTheStart)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const auto signalNumber : { SIGTERM, SIGHUP, SIGINT })
+        {
+            for (const auto delayMs : { 0, 1, 5, 20, 100, 400 })
+            {
+                SCOPED_TRACE ("signal " + juce::String (signalNumber) + " " + juce::String (delayMs) + " ms into the start, round "
+                              + juce::String (round));
+                const auto home = TestEnvironment::getHome().getChildFile ("early-signal");
+                home.deleteRecursively();
+                AppProcess app (home);
+                ASSERT_TRUE (app.start());
+                ASSERT_TRUE (TestEnvironment::waitWithoutMessages ("the program's own code to run", [&]
+                                                                   { return runsItsOwnCode (app.getProcessId()); }));
+
+                juce::Thread::sleep (delayMs);
+                app.sendSignal (signalNumber);
+                EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0) << app.getOutput();
+                EXPECT_TRUE (app.findProblemReports().isEmpty()) << app.getOutput();
+            }
+        }
+    }
+}
