@@ -32,7 +32,8 @@ if [ "${1:-}" = "--tsan" ]; then
     # the start-up thread while JACK tells the message thread of its port connections and of
     # its server's end: the JACK tests that run the program in this process show that the
     # threads never meet. The results log hands its archive to a saver thread and reads it
-    # back on a loader thread: the results tests show the same for them.
+    # back on a loader thread: the results tests show the same for them, but for the two
+    # that walk a great many rows or numbers, which take minutes under ThreadSanitizer.
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizer/tsan.supp"
     cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTAMBERLO_BUILD_TESTS=ON -DTAMBERLO_SANITIZE_THREAD=ON >/dev/null
     cmake --build "$root/build-tsan" --target tamberlo_app_tests tamberlo_jack_tests tamberlo_results_tests --parallel "$(nproc)"
@@ -47,7 +48,8 @@ if [ "${1:-}" = "--tsan" ]; then
         --gtest_filter='ProgramOnJack.MeasureRtlFromTheButtonOnAJackLoop:ProgramOnJack.EndedServerEndsTheMeasurementAndResetFindsItAgain:ProgramOnJack.StoppedServerLeavesTheLogTabUsable:ProgramOnJack.PickingJackInTheSelectorFindsAServerStartedAfterTheProgram' || status=$?
     HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config" \
         xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
-        "$root/build-tsan/tests/tamberlo_results_tests" || status=$?
+        "$root/build-tsan/tests/tamberlo_results_tests" \
+        --gtest_filter='-LargeArchive.*:ArchiveTextForms.DoublesAsXmlAttributesWriteThem' || status=$?
     rm -rf "$scratch"
     exit $status
 fi

@@ -16,8 +16,8 @@ class JackServer;
 
     A late cycle of the program's own ("Tamberlo") during a measurement is its audio
     callback's fault where the server runs in real time, as the program's callback then
-    does too: late cycles in a second measurement fail at once, so no number of
-    measurements hides a callback that is too slow. Without real-time
+    does too: late cycles in a second measurement in which the server and every other client
+    kept time fail at once, so no number of measurements hides a callback that is too slow. Without real-time
     scheduling the machine's load may delay any client, and only the bound applies.
 
     measureOnce takes one measurement and gives its result, or nothing when none came (it

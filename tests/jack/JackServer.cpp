@@ -112,7 +112,10 @@ int JackServer::lateCyclesOf (const juce::String& clientName) const
     return countServerOutputLines ("JackEngine::XRun: client = " + clientName + " was not finished");
 }
 
-int JackServer::lateCyclesOfTheServer() const { return countServerOutputLines ("JackTimedDriver::Process XRun"); }
+int JackServer::lateCyclesOfAnyone() const
+{
+    return countServerOutputLines ("JackTimedDriver::Process XRun") + countServerOutputLines ("JackEngine::XRun: client = ");
+}
 
 int JackServer::countServerOutputLines (const juce::String& text) const
 {

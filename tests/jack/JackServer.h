@@ -37,10 +37,11 @@ public:
     bool runsInRealTime() const noexcept { return realTime; }
 
     /** How many cycles the server found the named client not finished with, so far: late
-        cycles of that client's own, told apart from the server's (lateCyclesOfTheServer). */
+        cycles of that client's own, or of a client before it in the graph. */
     int lateCyclesOf (const juce::String& clientName) const;
-    /** How many cycles the server itself started late, so far. */
-    int lateCyclesOfTheServer() const;
+    /** How many cycles the server itself started late, or found any client not finished
+        with, so far. */
+    int lateCyclesOfAnyone() const;
 
     bool connect (const juce::String& source, const juce::String& destination);
     bool disconnect (const juce::String& source, const juce::String& destination);
