@@ -96,9 +96,10 @@ TEST_P (JackLoop, MeasuresTheAddedDelayPlusOnePeriod)
         EngineResults results (engine);
 
         RtlResult result;
-        ASSERT_TRUE (measureUntilNoXrun ([&]
-                                         { return results.measure(); },
-                                         result));
+        ASSERT_TRUE (measureUntilNoXrun (
+            server, [&]
+            { return results.measure(); },
+            result));
 
         EXPECT_FALSE (result.deviceRestarted || result.deviceStopped || result.deviceError);
         EXPECT_EQ (result.latencySamples, loopCase.addedDelay + loopCase.period);

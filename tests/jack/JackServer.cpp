@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -42,6 +44,28 @@ int lockJackTests()
 
     return file;
 }
+
+/** Root, or a user with an rtprio limit, may ask for real-time scheduling; jackd -R asked by
+    another user starts all the same, without it. */
+bool userMayUseRealTime()
+{
+    rlimit limit {};
+    return ::geteuid() == 0 || (::getrlimit (RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur > 0);
+}
+
+/** True when one of the process's threads runs with a real-time policy. */
+bool hasRealTimeThread (pid_t pid)
+{
+    for (const auto& task : juce::File ("/proc/" + juce::String (pid) + "/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        const auto policy = ::sched_getscheduler ((pid_t) task.getFileName().getIntValue());
+
+        if (policy == SCHED_FIFO || policy == SCHED_RR)
+            return true;
+    }
+
+    return false;
+}
 } // namespace
 
 JackServer::JackServer (const juce::String& serverName, int serverSampleRate, int serverPeriod)
@@ -62,8 +86,46 @@ JackServer::JackServer (const juce::String& serverName, int serverSampleRate, in
 
 bool JackServer::startServer()
 {
-    serverPid = ChildProcesses::start ({ "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", juce::String (sampleRate), "-p", juce::String (period) });
-    return serverPid > 0 && ChildProcesses::run ({ "jack_wait", "-s", name, "-w", "-t", "10" }, toolTimeoutMs + 5000) == 0;
+    // Without real-time scheduling a busy machine delays the dummy backend's cycles, and
+    // every late cycle flags the measurement that it falls into.
+    if (userMayUseRealTime() && startServer (true))
+        return true;
+
+    return startServer (false);
+}
+
+bool JackServer::startServer (bool withRealTime)
+{
+    ChildProcesses::stop (serverPid, 20000);
+    const auto output = TestEnvironment::getHome().getNonexistentChildFile ("jackd-" + name, ".log", false);
+    serverOutputs.add (output);
+    serverPid = ChildProcesses::start ({ "jackd", "-n", name, withRealTime ? "--realtime" : "--no-realtime", "-d", "dummy", "-r", juce::String (sampleRate), "-p", juce::String (period) },
+                                       output,
+                                       true);
+    const auto answers = serverPid > 0 && ChildProcesses::run ({ "jack_wait", "-s", name, "-w", "-t", "10" }, toolTimeoutMs + 5000) == 0;
+    realTime = answers && hasRealTimeThread (serverPid);
+    return answers;
+}
+
+int JackServer::lateCyclesOf (const juce::String& clientName) const
+{
+    return countServerOutputLines ("JackEngine::XRun: client = " + clientName + " was not finished");
+}
+
+int JackServer::lateCyclesOfAnyone() const
+{
+    return countServerOutputLines ("JackTimedDriver::Process XRun") + countServerOutputLines ("JackEngine::XRun: client = ");
+}
+
+int JackServer::countServerOutputLines (const juce::String& text) const
+{
+    int count = 0;
+
+    for (const auto& output : serverOutputs)
+        for (const auto& line : juce::StringArray::fromLines (output.loadFileAsString()))
+            count += line.startsWith (text) ? 1 : 0;
+
+    return count;
 }
 
 void JackServer::stop()

@@ -31,6 +31,18 @@ public:
     /** True once the server answers (and no other test's server runs). */
     bool isRunning() const noexcept { return running; }
 
+    /** True when the server's cycles run with real-time scheduling, which the user may have as
+        root or with an rtprio limit: a busy machine then no longer delays them, nor the
+        cycles of its clients, which libjack gives the same scheduling. */
+    bool runsInRealTime() const noexcept { return realTime; }
+
+    /** How many cycles the server found the named client not finished with, so far: late
+        cycles of that client's own, or of a client before it in the graph. */
+    int lateCyclesOf (const juce::String& clientName) const;
+    /** How many cycles the server itself started late, or found any client not finished
+        with, so far. */
+    int lateCyclesOfAnyone() const;
+
     bool connect (const juce::String& source, const juce::String& destination);
     bool disconnect (const juce::String& source, const juce::String& destination);
 
@@ -40,6 +52,8 @@ public:
 
 private:
     bool startServer();
+    bool startServer (bool withRealTime);
+    int countServerOutputLines (const juce::String& text) const;
     bool waitForConnection (const juce::String& source, const juce::String& destination);
     bool isConnected (const juce::String& source, const juce::String& destination);
     void removeLeftoverSemaphores() const;
@@ -51,6 +65,9 @@ private:
     pid_t serverPid = -1;
     pid_t delayClientPid = -1;
     bool running = false;
+    bool realTime = false;
+    /** The server's output of each start, in which it reports its late cycles. */
+    juce::Array<juce::File> serverOutputs;
 
     JUCE_DECLARE_NON_COPYABLE (JackServer)
 };

@@ -20,12 +20,36 @@ bool programPortsExist()
     return ports.contains ("Tamberlo:in_1") && ports.contains ("Tamberlo:out_1");
 }
 
-/** Starts the program in this process and makes JACK its device type: a machine with a
-    sound card opens that first. */
-testing::AssertionResult startOnJack (TamberloApplication& app)
+/** The program in this process, from its initialise() to its shutdown(), which runs however
+    the test ends: JUCE asserts when the application goes without it. The test's server goes
+    on first, should the test have left it stopped, as a shutdown held inside JACK would end
+    the test program. */
+class ProgramInThisProcess final
 {
-    const ApplicationProbe probe (app);
-    app.initialise ({});
+public:
+    explicit ProgramInThisProcess (JackServer& serverOfTheTest) : server (serverOfTheTest) { app.initialise ({}); }
+
+    ~ProgramInThisProcess()
+    {
+        server.resume();
+        AlertWindows::closeAll();
+        app.shutdown();
+    }
+
+    TamberloApplication app;
+    const ApplicationProbe<TamberloApplication> probe { app };
+
+private:
+    JackServer& server;
+
+    JUCE_DECLARE_NON_COPYABLE (ProgramInThisProcess)
+};
+
+/** Waits for the program's start and makes JACK its device type: a machine with a sound
+    card opens that first. */
+testing::AssertionResult startOnJack (const ProgramInThisProcess& program)
+{
+    const auto& probe = program.probe;
 
     if (auto started = waitForDeviceSelector (probe.mainComponent().mainTab.deviceSelector); ! started)
         return started;
@@ -101,16 +125,17 @@ TEST (ProgramOnJack, OpensTheJackDeviceAtStartAndQuitsCleanly)
 }
 
 // From the "Measure RTL" button to the panel and the table, on a bare JACK loop: the
-// round trip is one period.
+// round trip is one period. A period this long is one that a busy machine seldom delays
+// the server by.
 TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
 {
-    constexpr int period = 256;
+    constexpr int period = 1024;
     JackServer server ("tamberlo-test-button", 48000, period);
     ASSERT_TRUE (server.isRunning());
 
-    TamberloApplication app;
-    const ApplicationProbe probe (app);
-    ASSERT_TRUE (startOnJack (app));
+    const ProgramInThisProcess program (server);
+    const auto& probe = program.probe;
+    ASSERT_TRUE (startOnJack (program));
     auto& tab = probe.mainComponent().mainTab;
 
     // Only the loop may feed the input. JUCE restarts the device, later, when the set of its
@@ -120,9 +145,10 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
     ASSERT_TRUE (server.disconnect ("system:capture_1", "Tamberlo:in_1"));
 
     RtlResult result;
-    ASSERT_TRUE (measureUntilNoXrun ([&]
-                                     { return measureFromTheButton (tab); },
-                                     result));
+    ASSERT_TRUE (measureUntilNoXrun (
+        server, [&]
+        { return measureFromTheButton (tab); },
+        result));
 
     EXPECT_TRUE (result.validMeasurement);
     EXPECT_EQ (result.latencySamples, period);
@@ -137,9 +163,6 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
         rtlCells.add (table.getCellTextById (row, 18));
 
     EXPECT_TRUE (rtlCells.contains (juce::String (period))) << rtlCells.joinIntoString (", ");
-
-    AlertWindows::closeAll();
-    app.shutdown();
 }
 
 // A server that ends while the program is idle leaves the device manager holding a
@@ -150,9 +173,9 @@ TEST (ProgramOnJack, EndedServerEndsTheMeasurementAndResetFindsItAgain)
     JackServer server ("tamberlo-test-ended", 48000, 256);
     ASSERT_TRUE (server.isRunning());
 
-    TamberloApplication app;
-    const ApplicationProbe probe (app);
-    ASSERT_TRUE (startOnJack (app));
+    const ProgramInThisProcess program (server);
+    const auto& probe = program.probe;
+    ASSERT_TRUE (startOnJack (program));
     auto& tab = probe.mainComponent().mainTab;
     ASSERT_NE (probe.deviceManager().getCurrentAudioDevice(), nullptr);
 
@@ -199,9 +222,6 @@ TEST (ProgramOnJack, EndedServerEndsTheMeasurementAndResetFindsItAgain)
     EXPECT_FALSE (tab.currentResult.deviceStopped);
     EXPECT_FALSE (tab.currentResult.deviceError);
     EXPECT_EQ (probe.mainComponent().logTab.tableData.getNumRows(), 2);
-
-    AlertWindows::closeAll();
-    app.shutdown();
 }
 
 // A server that answers nobody holds the start-up thread inside JACK: the window stays
@@ -212,10 +232,8 @@ TEST (ProgramOnJack, StoppedServerLeavesTheLogTabUsable)
     ASSERT_TRUE (server.isRunning());
     server.pause();
 
-    TamberloApplication app;
-    const ApplicationProbe probe (app);
-    app.initialise ({});
-    auto& mainComponent = probe.mainComponent();
+    const ProgramInThisProcess program (server);
+    auto& mainComponent = program.probe.mainComponent();
 
     mainComponent.tabs.getTabbedButtonBar().getTabButton (1)->triggerClick();
     // The server stays stopped until the test lets it go on: the tab opens meanwhile or never.
@@ -228,7 +246,6 @@ TEST (ProgramOnJack, StoppedServerLeavesTheLogTabUsable)
         "the start-up to go on", [&]
         { return mainComponent.mainTab.deviceSelector != nullptr; },
         30000));
-    app.shutdown();
 }
 
 // The real program, started while the server answers nobody, still quits on an interrupt
@@ -292,9 +309,8 @@ TEST (ProgramOnJack, PickingJackInTheSelectorFindsAServerStartedAfterTheProgram)
     ASSERT_TRUE (server.isRunning());
     server.stop();
 
-    TamberloApplication app;
-    const ApplicationProbe probe (app);
-    app.initialise ({});
+    const ProgramInThisProcess program (server);
+    const auto& probe = program.probe;
     const auto& selector = probe.mainComponent().mainTab.deviceSelector;
     ASSERT_TRUE (waitForDeviceSelector (selector));
     ASSERT_NE (probe.deviceManager().getCurrentAudioDeviceType(), "JACK");
@@ -326,8 +342,6 @@ TEST (ProgramOnJack, PickingJackInTheSelectorFindsAServerStartedAfterTheProgram)
                                                  return probe.deviceManager().getCurrentAudioDeviceType() == "JACK" && device != nullptr
                                                         && device->getName() == "system" && device->isPlaying(); }));
     EXPECT_TRUE (TestEnvironment::waitUntil ("the program's JACK ports", programPortsExist));
-
-    app.shutdown();
 }
 
 namespace

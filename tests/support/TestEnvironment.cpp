@@ -35,10 +35,27 @@ void useAsHome (const juce::File& home)
     home.getChildFile (".config").createDirectory();
 }
 
-/** Gives every test an empty HOME of its own, whatever ran before it in the same process. */
-class FreshHomePerTest final : public testing::EmptyTestEventListener
+/** Puts back what JUCE keeps for the whole process and a test may have changed. JUCE keeps
+    the typeface it found for each font name and style, from whichever look-and-feel was the
+    default then: a test that measured text with JUCE's own left the system's face for the
+    default font, and a later test's measure under the program's look-and-feel got that
+    face instead of the embedded one. */
+void restoreJuceGlobals()
 {
-    void OnTestStart (const testing::TestInfo&) override { useAsHome (makeTemporaryFolder()); }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    juce::Typeface::clearTypefaceCache();
+    juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+}
+
+/** Gives every test an empty HOME of its own and JUCE's global state as it starts, whatever
+    ran before it in the same process. */
+class FreshStatePerTest final : public testing::EmptyTestEventListener
+{
+    void OnTestStart (const testing::TestInfo&) override
+    {
+        restoreJuceGlobals();
+        useAsHome (makeTemporaryFolder());
+    }
 
     void OnTestEnd (const testing::TestInfo&) override
     {
@@ -55,7 +72,7 @@ TestEnvironment::~TestEnvironment() = default;
 void TestEnvironment::install()
 {
     testing::AddGlobalTestEnvironment (new TestEnvironment());
-    testing::UnitTest::GetInstance()->listeners().Append (new FreshHomePerTest());
+    testing::UnitTest::GetInstance()->listeners().Append (new FreshStatePerTest());
 }
 
 void TestEnvironment::SetUp()

@@ -10,9 +10,10 @@
 
 class WindowManagerAtoms;
 
-/** The JUCE environment of a test program: JUCE's GUI support, a fresh temporary HOME for
-    every test (so no test touches a real user's files or sees what an earlier test left),
-    and bounded waits for a state while the message loop runs. */
+/** The JUCE environment of a test program: JUCE's GUI support, a fresh temporary HOME and
+    JUCE's own look-and-feel, typefaces and zoom for every test (so no test touches a real
+    user's files or sees what an earlier test left), and bounded waits for a state while
+    the message loop runs. */
 class TestEnvironment final : public testing::Environment
 {
 public:

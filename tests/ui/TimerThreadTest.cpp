@@ -33,8 +33,10 @@ TEST (TimerThread, ATimerStartedAfterAQuietSpellWaitsItsWholeInterval)
     // A quiet spell in which no timer of this test runs.
     juce::Thread::sleep (1000);
 
-    const auto before = juce::Time::getMillisecondCounter();
-    EXPECT_GE (juce::Time::getApproximateMillisecondCounter(), before);
+    // The clock read straight: getMillisecondCounter() would bring the last value that the
+    // approximate counter could give up to the present, and hide a stale one.
+    const auto now = (juce::uint32) juce::Time::getMillisecondCounterHiRes();
+    EXPECT_GE (juce::Time::getApproximateMillisecondCounter(), now);
 
     OneShot second;
     const auto startedAt = juce::Time::getMillisecondCounter();
