@@ -404,9 +404,9 @@ TEST (ProgramOnJack, AStoppedServerIsToldAndPickingJackOrItsDeviceAgainFindsItBa
     JackServer server ("tamberlo-test-back", 48000, 256);
     ASSERT_TRUE (server.isRunning());
 
-    TamberloApplication app;
-    const ApplicationProbe probe (app);
-    ASSERT_TRUE (startOnJack (app));
+    const ProgramInThisProcess program (server);
+    const auto& probe = program.probe;
+    ASSERT_TRUE (startOnJack (program));
     auto& selector = *probe.mainComponent().mainTab.deviceSelector;
     const auto opensOnTheServer = [&]
     {
@@ -442,6 +442,4 @@ TEST (ProgramOnJack, AStoppedServerIsToldAndPickingJackOrItsDeviceAgainFindsItBa
         EXPECT_TRUE (opensOnTheServer());
         EXPECT_TRUE (AlertWindows::findOpen().empty());
     }
-
-    app.shutdown();
 }
