@@ -110,7 +110,7 @@ QuitSignals::~QuitSignals()
 
     // A closed pipe ends the watchdog's wait for a signal, the event its wait for the quit.
     ::close (watchdogPipeWriteEnd.exchange (-1));
-    quitBegan.signal();
+    endWatchdogWait();
     watchdog.join();
     ::close (watchdogReadEnd);
 }
@@ -137,7 +137,7 @@ bool QuitSignals::beginQuit()
 {
     auto expected = Closer::none;
     const bool quitCloses = closer.compare_exchange_strong (expected, Closer::quit) || expected == Closer::quit;
-    quitBegan.signal();
+    endWatchdogWait();
     return quitCloses;
 }
 
@@ -180,8 +180,13 @@ void QuitSignals::watchForAStuckQuit()
 
     for (auto timeBefore = messageThreadTime();;)
     {
-        if (quitBegan.wait ((double) quitBeginTimeout))
-            return;
+        {
+            std::unique_lock<std::mutex> guard (quitLock);
+
+            if (quitChanged.wait_for (guard, std::chrono::milliseconds (quitBeginTimeout), [this]
+                                      { return quitHasBegun; }))
+                return;
+        }
 
         const auto timeNow = messageThreadTime();
 
@@ -194,6 +199,16 @@ void QuitSignals::watchForAStuckQuit()
     auto expected = Closer::none;
     if (closer.compare_exchange_strong (expected, Closer::lastResort) && lastResort != nullptr)
         lastResort();
+}
+
+void QuitSignals::endWatchdogWait()
+{
+    {
+        const std::lock_guard<std::mutex> guard (quitLock);
+        quitHasBegun = true;
+    }
+
+    quitChanged.notify_all();
 }
 
 juce::int64 QuitSignals::messageThreadTime() const

@@ -3,8 +3,10 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <pthread.h>
@@ -61,6 +63,8 @@ private:
     void watchForAStuckQuit();
     /** The message thread's processor time so far, in nanoseconds. */
     juce::int64 messageThreadTime() const;
+    /** Ends the watchdog's wait: the quit began, or this object goes. */
+    void endWatchdogWait();
 
     std::function<void()> requestQuit;
     std::function<void()> lastResort;
@@ -70,7 +74,9 @@ private:
     int readEnd = -1;
     int watchdogReadEnd = -1;
     std::atomic<Closer> closer { Closer::none };
-    juce::WaitableEvent quitBegan;
+    std::mutex quitLock;
+    std::condition_variable quitChanged;
+    bool quitHasBegun = false;
     std::thread watchdog;
     struct sigaction previousInterruptAction
     {
