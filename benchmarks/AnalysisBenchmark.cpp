@@ -2,6 +2,7 @@
 // as the engine computes it. Run by hand (figures vary with the machine), in a Release
 // build: build-release/benchmarks/AnalysisBenchmark
 
+#include "JuceBenchmarkMain.h"
 #include "engine/CaptureAnalysis.h"
 #include "engine/Correlation.h"
 #include "engine/SweepTester.h"
@@ -177,15 +178,4 @@ BENCHMARK_CAPTURE (correlate, plain, correlatePlainly)->Apply (captureCases);
 BENCHMARK_CAPTURE (correlate, fast, correlateWithPattern)->Apply (captureCases);
 BENCHMARK (analyseCapture)->Apply (captureCases);
 
-int main (int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main (int argc, char** argv) { return runBenchmarksWithJuce (argc, argv); }

@@ -1,4 +1,5 @@
 #include "BenchmarkArchive.h"
+#include "JuceBenchmarkMain.h"
 
 #include <fstream>
 #include <string>
@@ -49,6 +50,7 @@ void archiveMemory (benchmark::State& state)
         resetResidentPeak();
 
         const LogTableData data (archive.getFile());
+        takeInWholeArchive (data);
         benchmark::DoNotOptimize (data.getNumRows());
 
         loadedHeap = heapInUse() - heapBefore;
@@ -85,6 +87,7 @@ void sparseFileInTheArchivesPlace (benchmark::State& state)
         state.ResumeTiming();
 
         const LogTableData data (archive);
+        takeInWholeArchive (data);
 
         state.PauseTiming();
         peakResident = processStatusBytes ("VmHWM:") - residentBefore;
@@ -108,4 +111,4 @@ void sparseFileInTheArchivesPlace (benchmark::State& state)
 BENCHMARK (archiveMemory)->Arg (10000)->Arg (100000)->Arg (200000)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (sparseFileInTheArchivesPlace)->Iterations (1)->Unit (benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv) { return runBenchmarksWithJuce (argc, argv); }

@@ -7,6 +7,7 @@
 // xvfb-run -a build-release/benchmarks/MessageThreadBenchmark
 
 #include "BenchmarkArchive.h"
+#include "JuceBenchmarkMain.h"
 #include "ui/LogTab.h"
 
 #include <cstdlib>
@@ -70,13 +71,7 @@ int main (int argc, char** argv)
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
 
-    {
-        const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-
+    const auto status = runBenchmarksWithJuce (argc, argv);
     home.deleteRecursively();
-    return 0;
+    return status;
 }

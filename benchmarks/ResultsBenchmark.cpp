@@ -6,6 +6,7 @@
 // build-release/benchmarks/ResultsBenchmark
 
 #include "BenchmarkArchive.h"
+#include "JuceBenchmarkMain.h"
 #include "core/FileReplacement.h"
 
 namespace
@@ -148,12 +149,4 @@ BENCHMARK (csvText)->Apply (logSizes)->UseRealTime();
 BENCHMARK (loadArchive)->Apply (logSizes)->UseRealTime();
 BENCHMARK (quitDuringLoad)->Apply (logSizes)->UseRealTime()->Iterations (3);
 
-int main (int argc, char** argv)
-{
-    // The log takes its archive's rows in through the message loop.
-    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main (int argc, char** argv) { return runBenchmarksWithJuce (argc, argv); }

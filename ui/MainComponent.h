@@ -57,16 +57,23 @@ public:
     void storeEditsInProgress();
 
     //==============================================================================
+    juce::TabbedComponent& getTabs() noexcept { return tabs; }
+    MainTab& getMainTab() noexcept { return mainTab; }
+    LogTab& getLogTab() noexcept { return logTab; }
+    juce::TextButton& getZoomInButton() noexcept { return zoomInButton; }
+    juce::TextButton& getZoomOutButton() noexcept { return zoomOutButton; }
+
+    static constexpr float minZoom = 0.7f;
+    static constexpr float maxZoom = 2.0f;
+
+private:
     InnerTooltipWindow tooltipWindow { *this, 700 };
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtBottom };
     MainTab mainTab;
     LogTab logTab;
     juce::TextButton zoomInButton;
     juce::TextButton zoomOutButton;
-    const float minZoom = 0.7f;
-    const float maxZoom = 2.0f;
 
-private:
     /** Whether the smallest content and its window's frame fit the display at this zoom:
         the display that shows the component, or while a restored zoom is fitted before
         the window shows, the primary display, on which it opens; a frame that is not known

@@ -163,7 +163,7 @@ protected:
     bool startAndWaitForSelector()
     {
         app.initialise ({});
-        return waitForDeviceSelector (probe.mainComponent().mainTab.deviceSelector);
+        return waitForDeviceSelector (probe.mainComponent().getMainTab().deviceSelector);
     }
 
     void TearDown() override { app.shutdown(); }
@@ -195,7 +195,7 @@ TEST_P (AudioStartup, OpensTheDefaultDevicesOfThePreferredType)
 
     // The engine heard the device start before any block reached it.
     EXPECT_GE (SweepTesterProbe (probe.sweepTester()).recordPosition(), 0);
-    EXPECT_FALSE (probe.mainComponent().mainTab.initialising);
+    EXPECT_FALSE (probe.mainComponent().getMainTab().initialising);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -243,12 +243,12 @@ TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSam
     app.initialise ({});
     TickGaps gaps; // from the moment the window is up
     auto& mainComponent = probe.mainComponent();
-    auto& mainTab = mainComponent.mainTab;
+    auto& mainTab = mainComponent.getMainTab();
 
     // A click on the Log tab is handled while the main tab still waits for the drivers.
-    mainComponent.tabs.getTabbedButtonBar().getTabButton (1)->triggerClick();
+    mainComponent.getTabs().getTabbedButtonBar().getTabButton (1)->triggerClick();
     ASSERT_TRUE (TestEnvironment::waitUntil ("the Log tab to open", [&]
-                                             { return mainComponent.tabs.getCurrentTabIndex() == 1; }));
+                                             { return mainComponent.getTabs().getCurrentTabIndex() == 1; }));
     ASSERT_TRUE (mainTab.initialising);
 
     ASSERT_TRUE (waitForDeviceSelector (mainTab.deviceSelector));
@@ -285,9 +285,9 @@ TEST (AudioStartupWithoutDevices, StillRegistersTheEngineAndCreatesTheSelector)
     probe.deviceManager().addDeviceType (std::move (type));
 
     app.initialise ({});
-    ASSERT_TRUE (waitForDeviceSelector (probe.mainComponent().mainTab.deviceSelector));
+    ASSERT_TRUE (waitForDeviceSelector (probe.mainComponent().getMainTab().deviceSelector));
     EXPECT_EQ (probe.deviceManager().getCurrentAudioDevice(), nullptr);
-    EXPECT_TRUE (probe.mainComponent().mainTab.measureButton->isEnabled());
+    EXPECT_TRUE (probe.mainComponent().getMainTab().measureButton->isEnabled());
     EXPECT_EQ (SweepTesterProbe (probe.sweepTester()).recordPosition(), -1);
 
     // A device that appears later reaches the engine, which is registered all the same.
@@ -308,7 +308,7 @@ TEST (AudioStartupOnThisMachine, WithoutACardOrServerOpensTheSimulatedLoopback)
     TamberloApplication app;
     const ApplicationProbe probe (app);
     app.initialise ({});
-    ASSERT_TRUE (waitForDeviceSelector (probe.mainComponent().mainTab.deviceSelector));
+    ASSERT_TRUE (waitForDeviceSelector (probe.mainComponent().getMainTab().deviceSelector));
 
     juce::StringArray typeNames;
     for (auto* type : probe.deviceManager().getAvailableDeviceTypes())

@@ -44,8 +44,8 @@ public:
     }
 
     ApplicationProbe<TamberloApplication> probe() const { return ApplicationProbe (*app); }
-    MainTab& mainTab() { return probe().mainComponent().mainTab; }
-    LogTab& logTab() { return probe().mainComponent().logTab; }
+    MainTab& mainTab() { return probe().mainComponent().getMainTab(); }
+    LogTab& logTab() { return probe().mainComponent().getLogTab(); }
 
     std::unique_ptr<TamberloApplication> app;
     testing::AssertionResult started = testing::AssertionFailure() << "not started";

@@ -154,11 +154,11 @@ TEST (QuitWithANoteInItsEditor, StoresTheNote)
     ASSERT_TRUE (waitUntilLoaded (probe.resultsLog()));
 
     auto& mainComponent = probe.mainComponent();
-    mainComponent.logTab.addResult (TestRecord (1000).device ("loop"));
-    mainComponent.tabs.setCurrentTabIndex (1);
+    mainComponent.getLogTab().addResult (TestRecord (1000).device ("loop"));
+    mainComponent.getTabs().setCurrentTabIndex (1);
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
 
-    auto* notes = dynamic_cast<juce::Label*> (mainComponent.logTab.table->table.getCellComponent (ResultColumn::notesId, 0));
+    auto* notes = dynamic_cast<juce::Label*> (mainComponent.getLogTab().table->table.getCellComponent (ResultColumn::notesId, 0));
     ASSERT_NE (notes, nullptr);
     notes->showEditor();
     ASSERT_NE (notes->getCurrentTextEditor(), nullptr);

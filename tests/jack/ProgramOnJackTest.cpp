@@ -51,7 +51,7 @@ testing::AssertionResult startOnJack (const ProgramInThisProcess& program)
 {
     const auto& probe = program.probe;
 
-    if (auto started = waitForDeviceSelector (probe.mainComponent().mainTab.deviceSelector); ! started)
+    if (auto started = waitForDeviceSelector (probe.mainComponent().getMainTab().deviceSelector); ! started)
         return started;
 
     if (probe.deviceManager().getCurrentAudioDeviceType() != "JACK")
@@ -136,7 +136,7 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
     const ProgramInThisProcess program (server);
     const auto& probe = program.probe;
     ASSERT_TRUE (startOnJack (program));
-    auto& tab = probe.mainComponent().mainTab;
+    auto& tab = probe.mainComponent().getMainTab();
 
     // Only the loop may feed the input. JUCE restarts the device, later, when the set of its
     // connected ports changes: the loop is connected before the system's capture is taken
@@ -156,7 +156,7 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
     EXPECT_EQ (tab.resultPanel->bufferSizeLabel.getText(), juce::String (period));
 
     // Every measurement is a row of the table; the rows are sorted, so the clean one is looked for.
-    const auto& table = probe.mainComponent().logTab.tableData;
+    const auto& table = probe.mainComponent().getLogTab().tableData;
     juce::StringArray rtlCells;
 
     for (int row = 0; row < table.getNumRows(); ++row)
@@ -176,7 +176,7 @@ TEST (ProgramOnJack, EndedServerEndsTheMeasurementAndResetFindsItAgain)
     const ProgramInThisProcess program (server);
     const auto& probe = program.probe;
     ASSERT_TRUE (startOnJack (program));
-    auto& tab = probe.mainComponent().mainTab;
+    auto& tab = probe.mainComponent().getMainTab();
     ASSERT_NE (probe.deviceManager().getCurrentAudioDevice(), nullptr);
 
     const auto debugLogContains = [&] (const juce::String& text)
@@ -199,7 +199,7 @@ TEST (ProgramOnJack, EndedServerEndsTheMeasurementAndResetFindsItAgain)
     EXPECT_TRUE (tab.currentResult.deviceStopped);
     EXPECT_FALSE (tab.currentResult.validMeasurement);
     EXPECT_EQ (tab.busyOverlay->getParentComponent(), nullptr);
-    EXPECT_EQ (probe.mainComponent().logTab.tableData.getNumRows(), 1);
+    EXPECT_EQ (probe.mainComponent().getLogTab().tableData.getNumRows(), 1);
     AlertWindows::closeAll();
 
     // A look for devices while the server is away (the device selector's, when the user
@@ -221,7 +221,7 @@ TEST (ProgramOnJack, EndedServerEndsTheMeasurementAndResetFindsItAgain)
                                              { return tab.measureButton->isEnabled(); }));
     EXPECT_FALSE (tab.currentResult.deviceStopped);
     EXPECT_FALSE (tab.currentResult.deviceError);
-    EXPECT_EQ (probe.mainComponent().logTab.tableData.getNumRows(), 2);
+    EXPECT_EQ (probe.mainComponent().getLogTab().tableData.getNumRows(), 2);
 }
 
 // A server that answers nobody holds the start-up thread inside JACK: the window stays
@@ -235,16 +235,16 @@ TEST (ProgramOnJack, StoppedServerLeavesTheLogTabUsable)
     const ProgramInThisProcess program (server);
     auto& mainComponent = program.probe.mainComponent();
 
-    mainComponent.tabs.getTabbedButtonBar().getTabButton (1)->triggerClick();
+    mainComponent.getTabs().getTabbedButtonBar().getTabButton (1)->triggerClick();
     // The server stays stopped until the test lets it go on: the tab opens meanwhile or never.
     EXPECT_TRUE (TestEnvironment::waitUntil ("the Log tab to open", [&]
-                                             { return mainComponent.tabs.getCurrentTabIndex() == 1; }));
-    EXPECT_TRUE (mainComponent.mainTab.initialising);
+                                             { return mainComponent.getTabs().getCurrentTabIndex() == 1; }));
+    EXPECT_TRUE (mainComponent.getMainTab().initialising);
 
     server.resume();
     EXPECT_TRUE (TestEnvironment::waitUntil (
         "the start-up to go on", [&]
-        { return mainComponent.mainTab.deviceSelector != nullptr; },
+        { return mainComponent.getMainTab().deviceSelector != nullptr; },
         30000));
 }
 
@@ -311,7 +311,7 @@ TEST (ProgramOnJack, PickingJackInTheSelectorFindsAServerStartedAfterTheProgram)
 
     const ProgramInThisProcess program (server);
     const auto& probe = program.probe;
-    const auto& selector = probe.mainComponent().mainTab.deviceSelector;
+    const auto& selector = probe.mainComponent().getMainTab().deviceSelector;
     ASSERT_TRUE (waitForDeviceSelector (selector));
     ASSERT_NE (probe.deviceManager().getCurrentAudioDeviceType(), "JACK");
 
@@ -407,7 +407,7 @@ TEST (ProgramOnJack, AStoppedServerIsToldAndPickingJackOrItsDeviceAgainFindsItBa
     const ProgramInThisProcess program (server);
     const auto& probe = program.probe;
     ASSERT_TRUE (startOnJack (program));
-    auto& selector = *probe.mainComponent().mainTab.deviceSelector;
+    auto& selector = *probe.mainComponent().getMainTab().deviceSelector;
     const auto opensOnTheServer = [&]
     {
         return TestEnvironment::waitUntil ("the server's device open in the program, with its ports", [&]

@@ -1,6 +1,7 @@
 #include "support/VirtualScreen.h"
 
 #include "support/ChildProcesses.h"
+#include "support/TestEnvironment.h"
 #include "support/X11Connection.h"
 
 // After JUCE's headers: X11's macros would clash with JUCE's names.
@@ -13,7 +14,7 @@
 
 namespace
 {
-constexpr int startTimeoutMs = 20000;
+constexpr int startTimeoutMs = TestEnvironment::defaultTimeoutMs;
 
 bool waitFor (const std::function<bool()>& condition, int timeoutMs)
 {

@@ -54,20 +54,20 @@ protected:
 
 TEST_F (Zoom, ButtonsStepByATenthWithinTheLimits)
 {
-    click (component.zoomOutButton);
+    click (component.getZoomOutButton());
     EXPECT_FLOAT_EQ (scale(), 0.9f);
-    click (component.zoomOutButton);
+    click (component.getZoomOutButton());
     EXPECT_FLOAT_EQ (scale(), 0.8f);
-    click (component.zoomOutButton);
+    click (component.getZoomOutButton());
     EXPECT_FLOAT_EQ (scale(), 0.7f);
-    click (component.zoomOutButton);
+    click (component.getZoomOutButton());
     EXPECT_FLOAT_EQ (scale(), 0.7f);
 
     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
     for (int i = 0; i < 10; ++i)
-        click (component.zoomInButton);
+        click (component.getZoomInButton());
     EXPECT_FLOAT_EQ (scale(), 2.0f);
-    click (component.zoomInButton);
+    click (component.getZoomInButton());
     EXPECT_FLOAT_EQ (scale(), 2.0f);
 }
 
@@ -83,7 +83,7 @@ TEST_F (Zoom, AFactorOutsideTheLimitsGoesToTheNearerLimitWhicheverWayTheStepPoin
     for (const auto& c : cases)
     {
         juce::Desktop::getInstance().setGlobalScaleFactor (c.start);
-        click (c.zoomIn ? component.zoomInButton : component.zoomOutButton);
+        click (c.zoomIn ? component.getZoomInButton() : component.getZoomOutButton());
         EXPECT_FLOAT_EQ (scale(), c.expected) << "from " << c.start << (c.zoomIn ? " in" : " out");
     }
 }
@@ -131,16 +131,16 @@ TEST (MainComponentLayout, TabsBelowTheHeaderAndZoomButtonsInTheBottomRightCorne
     MainComponent component { probe.sweepTester(), probe.deviceManager(), resultsLog, nullptr };
     component.setSize (840, 640);
 
-    EXPECT_EQ (component.tabs.getBounds(), juce::Rectangle<int> (0, 112, 840, 528));
-    EXPECT_EQ (component.tabs.getTabBarDepth(), 30);
-    EXPECT_EQ (component.tabs.getOrientation(), juce::TabbedButtonBar::TabsAtBottom);
-    EXPECT_EQ (component.tabs.getTabNames(), juce::StringArray ({ "Main", "Log", "About" }));
-    EXPECT_EQ (component.tabs.getCurrentTabIndex(), 0);
-    EXPECT_EQ (component.zoomInButton.getBounds(), juce::Rectangle<int> (793, 615, 21, 21));
-    EXPECT_EQ (component.zoomOutButton.getBounds(), juce::Rectangle<int> (770, 615, 21, 21));
-    EXPECT_EQ (component.zoomOutButton.getButtonText(), juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93")));
+    EXPECT_EQ (component.getTabs().getBounds(), juce::Rectangle<int> (0, 112, 840, 528));
+    EXPECT_EQ (component.getTabs().getTabBarDepth(), 30);
+    EXPECT_EQ (component.getTabs().getOrientation(), juce::TabbedButtonBar::TabsAtBottom);
+    EXPECT_EQ (component.getTabs().getTabNames(), juce::StringArray ({ "Main", "Log", "About" }));
+    EXPECT_EQ (component.getTabs().getCurrentTabIndex(), 0);
+    EXPECT_EQ (component.getZoomInButton().getBounds(), juce::Rectangle<int> (793, 615, 21, 21));
+    EXPECT_EQ (component.getZoomOutButton().getBounds(), juce::Rectangle<int> (770, 615, 21, 21));
+    EXPECT_EQ (component.getZoomOutButton().getButtonText(), juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93")));
     EXPECT_EQ (component.getTooltip(), "Use Ctrl + Mouse Wheel to zoom, double click to reset to 100%");
 
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ (component.tabs.getTabBackgroundColour (i), juce::Colour (0xff303030));
+        EXPECT_EQ (component.getTabs().getTabBackgroundColour (i), juce::Colour (0xff303030));
 }
