@@ -1,3 +1,4 @@
+#include "StoredWindowState.h"
 #include "support/AppProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/VirtualScreen.h"
@@ -8,35 +9,18 @@
 
 namespace
 {
-constexpr int windowTimeoutMs = 20000;
-const juce::Point<int> headerPoint { 300, 20 };
-
-juce::PropertiesFile::Options settingsOptions()
-{
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = -1;
-    return options;
-}
+using StoredWindowState::headerPoint;
+using StoredWindowState::windowTimeoutMs;
 
 double storedZoomIn (const juce::File& settingsFile)
 {
-    juce::PropertiesFile settings (settingsFile, settingsOptions());
-    const auto state = settings.getXmlValue ("Application");
+    const auto state = StoredWindowState::load (settingsFile);
     return state != nullptr ? state->getDoubleAttribute ("DesktopScaleFactor", -1.0) : -1.0;
 }
 
 void storeZoom (const juce::File& settingsFile, float zoom)
 {
-    settingsFile.getParentDirectory().createDirectory();
-    juce::PropertiesFile settings (settingsFile, settingsOptions());
-    juce::XmlElement state ("Application");
-    state.setAttribute ("WindowWidth", 840);
-    state.setAttribute ("WindowHeight", 640);
-    state.setAttribute ("WindowFullScreen", 0);
-    state.setAttribute ("DesktopScaleFactor", (double) zoom);
-    settings.setValue ("Application", &state);
-    ASSERT_TRUE (settings.save());
+    StoredWindowState::store (settingsFile, "<Application WindowWidth=\"840\" WindowHeight=\"640\" WindowFullScreen=\"0\" DesktopScaleFactor=\"" + juce::String (zoom) + "\"/>");
 }
 
 struct StoredZoomCase

@@ -1,3 +1,4 @@
+#include "StoredWindowState.h"
 #include "support/AppProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/VirtualScreen.h"
@@ -8,32 +9,10 @@
 
 namespace
 {
-constexpr int windowTimeoutMs = 20000;
-const juce::Point<int> headerPoint { 300, 20 };
-
-juce::PropertiesFile::Options settingsOptions()
-{
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = -1;
-    return options;
-}
-
-std::unique_ptr<juce::XmlElement> loadWindowState (const juce::File& settingsFile)
-{
-    juce::PropertiesFile settings (settingsFile, settingsOptions());
-    return settings.getXmlValue ("Application");
-}
-
-void storeWindowState (const juce::File& settingsFile, const juce::String& state)
-{
-    settingsFile.getParentDirectory().createDirectory();
-    juce::PropertiesFile settings (settingsFile, settingsOptions());
-    const auto element = juce::parseXML (state);
-    ASSERT_NE (element, nullptr);
-    settings.setValue ("Application", element.get());
-    ASSERT_TRUE (settings.save());
-}
+using StoredWindowState::headerPoint;
+using StoredWindowState::windowTimeoutMs;
+const auto loadWindowState = StoredWindowState::load;
+const auto storeWindowState = StoredWindowState::store;
 
 /** The program on its own screen, with a HOME of its own. */
 class WindowOnScreen : public testing::Test

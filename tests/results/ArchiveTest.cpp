@@ -79,16 +79,7 @@ protected:
         return data->getNumRows() > 0 ? *data->getRows()[0] : RtlResult();
     }
 
-    juce::Array<juce::File> keptCopies() const
-    {
-        juce::Array<juce::File> copies;
-
-        for (const auto& file : folder.files())
-            if (file != folder.archive())
-                copies.add (file);
-
-        return copies;
-    }
+    juce::Array<juce::File> keptCopies() const { return folder.keptCopies(); }
 
     ScratchFolder folder;
 };

@@ -25,16 +25,7 @@ juce::File goldenFile (const char* name)
 class ForbiddenCharacters : public testing::Test
 {
 protected:
-    juce::Array<juce::File> keptCopies() const
-    {
-        juce::Array<juce::File> copies;
-
-        for (const auto& file : folder.files())
-            if (file != folder.archive())
-                copies.add (file);
-
-        return copies;
-    }
+    juce::Array<juce::File> keptCopies() const { return folder.keptCopies(); }
 
     ScratchFolder folder;
 };

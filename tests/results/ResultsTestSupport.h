@@ -84,6 +84,14 @@ public:
     juce::File archive() const { return file ("Log table data archive.xml"); }
     juce::Array<juce::File> files() const { return folder.findChildFiles (juce::File::findFiles, false); }
 
+    /** Every file in the folder but the archive: what was kept aside. */
+    juce::Array<juce::File> keptCopies() const
+    {
+        auto copies = files();
+        copies.removeFirstMatchingValue (archive());
+        return copies;
+    }
+
 private:
     juce::File folder;
 
