@@ -105,7 +105,9 @@ void WindowPlacement::checkForTheFrame()
     if (waitsToBeShown)
         windowManager.askToShow (window);
 
-    if ((waitsToBeShown || ! (frameKnown && holdsItsFit)) && ++frameChecks < maximumFrameChecks)
+    // Asking to be shown goes on for as long as no window manager answers, however slowly it
+    // starts: a window that never shows is the one fault the user cannot mend.
+    if (waitsToBeShown || (! (frameKnown && holdsItsFit) && ++frameChecks < maximumFrameChecks))
         frameCheck.triggerAfter (frameCheckIntervalMs);
 }
 

@@ -57,7 +57,8 @@ private:
         answer an earlier request for a size after the window has fitted itself, or leave
         the request to show the window unanswered while it starts up. So after it shows,
         until it is on the screen and holds its fit with a known frame (for at most ten
-        seconds), the window looks now and then, asks again and fits itself again. */
+        seconds, or for as long as no window manager has taken it on), the window looks
+        now and then, asks again and fits itself again. */
     DeferredCall frameCheck { [this]
                               { checkForTheFrame(); } };
     int frameChecks = 0;

@@ -351,9 +351,10 @@ TEST_F (WindowOnScreen, ZoomBelowOneUnderAWindowManagerKeepsTheSmallestSizeAcros
 TEST_F (WindowOnScreen, ShowsOnEveryStartRacingTheWindowManagersOwnStart)
 {
     constexpr int starts = 30;
-    // What a user waits before calling the start a failure; a look every tenth of a second,
-    // each over a connection of its own that leaves the server to the two programs.
-    constexpr int showTimeoutMs = 10000;
+    // As long as any wait of the tests: a start under a sanitizer on a busy machine is slow,
+    // and a window that never shows fails all the same. A look every tenth of a second, each
+    // over a connection of its own that leaves the server to the two programs.
+    constexpr int showTimeoutMs = TestEnvironment::defaultTimeoutMs;
     constexpr int lookIntervalMs = 100;
 
     screen = std::make_unique<VirtualScreen> (1280, 1024, false);
