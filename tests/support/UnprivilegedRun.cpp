@@ -14,7 +14,7 @@ juce::StringArray sanitizerOptionsFor (const juce::File& folder)
 {
     juce::StringArray assignments;
 
-    for (auto* name : { "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS" })
+    for (auto* name : { "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS" })
     {
         auto options = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable (name, {}), ":", {});
         options.removeEmptyStrings();
