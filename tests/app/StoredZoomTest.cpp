@@ -81,6 +81,23 @@ protected:
                && content().getHeight() == juce::roundToInt (640.0f * zoom);
     }
 
+    /** Stores the case's zoom in a fresh home and starts the program on the case's screen. */
+    testing::AssertionResult startWithTheStoredZoom()
+    {
+        const auto& c = GetParam();
+        home.deleteRecursively();
+        storeZoom (app.getSettingsFile(), c.storedZoom);
+        screen = std::make_unique<VirtualScreen> (c.screenWidth, c.screenHeight, c.withWindowManager);
+
+        if (screen->getDisplayName().isEmpty())
+            return testing::AssertionFailure() << "no X server";
+
+        if (! app.start ({ "env", "DISPLAY=" + screen->getDisplayName() }))
+            return testing::AssertionFailure() << "the program did not start";
+
+        return testing::AssertionSuccess();
+    }
+
     juce::File home { TestEnvironment::getHome().getChildFile ("stored-zoom") };
     AppProcess app { home };
     std::unique_ptr<VirtualScreen> screen;
@@ -93,11 +110,7 @@ protected:
 TEST_P (StoredZoom, OpensAtTheLargestZoomThatShowsEveryControlAndKeepsTheStoredOne)
 {
     const auto& c = GetParam();
-    home.deleteRecursively();
-    storeZoom (app.getSettingsFile(), c.storedZoom);
-    screen = std::make_unique<VirtualScreen> (c.screenWidth, c.screenHeight, c.withWindowManager);
-    ASSERT_TRUE (screen->getDisplayName().isNotEmpty()) << "no X server";
-    ASSERT_TRUE (app.start ({ "env", "DISPLAY=" + screen->getDisplayName() }));
+    ASSERT_TRUE (startWithTheStoredZoom());
     ASSERT_TRUE (waitUntil ("the window shown", [&]
                             { return window() != 0 && (! c.withWindowManager || frame() != content()); }))
         << app.getOutput();
@@ -126,11 +139,7 @@ INSTANTIATE_TEST_SUITE_P (Screens,
 TEST_P (StoredZoom, AZoomTheUserChoosesReplacesTheStoredOne)
 {
     const auto& c = GetParam();
-    home.deleteRecursively();
-    storeZoom (app.getSettingsFile(), c.storedZoom);
-    screen = std::make_unique<VirtualScreen> (c.screenWidth, c.screenHeight, c.withWindowManager);
-    ASSERT_TRUE (screen->getDisplayName().isNotEmpty()) << "no X server";
-    ASSERT_TRUE (app.start ({ "env", "DISPLAY=" + screen->getDisplayName() }));
+    ASSERT_TRUE (startWithTheStoredZoom());
 
     auto zoom = 0.0f;
     ASSERT_TRUE (waitUntil ("every control on the screen", [&]
