@@ -51,7 +51,7 @@ void headerClick (benchmark::State& state)
         data.saveArchive();
         data.saveArchive();
         data.sortRows (deviceColumn, forwards);
-        tab.table->updateContent();
+        tab.getTable().updateContent();
         data.saveArchive();
         data.finishSaving();
         forwards = ! forwards;

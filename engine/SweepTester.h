@@ -41,7 +41,7 @@ public:
 
     /** Called on the message thread, once per engine, when the current device is a Windows
         Audio one, whose latency is rarely consistent: the owner tells the user. */
-    std::function<void()> onWindowsAudioDevice;
+    std::function<void()> onWindowsAudioDevice; // NOLINT(misc-non-private-member-variables-in-classes): a callback its owner sets
 
     //==============================================================================
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,

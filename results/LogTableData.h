@@ -102,7 +102,7 @@ public:
 
     /** Told on the message thread how each save ended, and the number of the last change
         that it holds (see getChangeNumber()). */
-    std::function<void (const juce::Result& outcome, juce::uint64 changeNumber)> onSaveFinished;
+    std::function<void (const juce::Result& outcome, juce::uint64 changeNumber)> onSaveFinished; // NOLINT(misc-non-private-member-variables-in-classes): a callback its owner sets
 
     /** Counts the changes asked to be saved; a save that holds a change holds every
         earlier one too. */
@@ -112,7 +112,7 @@ public:
     bool isLoaded() const noexcept { return loaded; }
 
     /** Told on the message thread once the rows of the archive are in (see takeInArchive). */
-    std::function<void()> onLoaded;
+    std::function<void()> onLoaded; // NOLINT(misc-non-private-member-variables-in-classes): a callback its owner sets
 
     const juce::File& getArchiveFile() const noexcept { return archiveFile; }
 

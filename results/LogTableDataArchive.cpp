@@ -265,11 +265,11 @@ public:
         program would silently drop at its first save. */
     bool isForeignDocument() const noexcept { return isForeign || (rows.empty() && holdsUnknownElement); }
 
-    bool isStopped = false;
-    bool hasHeader = false;
-    juce::String headerState;
-    bool hasRows = false;
-    std::vector<SharedResult> rows;
+    bool wasStopped() const noexcept { return isStopped; }
+    bool foundHeader() const noexcept { return hasHeader; }
+    const juce::String& getHeaderState() const noexcept { return headerState; }
+    bool foundRows() const noexcept { return hasRows; }
+    std::vector<SharedResult> takeRows() noexcept { return std::move (rows); }
 
 private:
     static juce::String findAttribute (const char* const* attributes, const juce::Identifier& name)
@@ -304,6 +304,11 @@ private:
     }
 
     const std::atomic<bool>& stopRequested;
+    bool isStopped = false;
+    bool hasHeader = false;
+    juce::String headerState;
+    bool hasRows = false;
+    std::vector<SharedResult> rows;
     int depth = 0;
     bool isForeign = false;
     bool holdsUnknownElement = false;
@@ -336,7 +341,7 @@ LogTableData::ArchiveContents LogTableData::readArchiveContents (const juce::Fil
     ArchiveReader reader (stopRequested);
     const auto reading = SafeXml::streamFile (archive, SafeXml::anySize, reader);
 
-    if (reader.isStopped)
+    if (reader.wasStopped())
     {
         contents.stopped = true;
         return contents;
@@ -356,10 +361,10 @@ LogTableData::ArchiveContents LogTableData::readArchiveContents (const juce::Fil
         return contents;
     }
 
-    if (reader.hasHeader)
+    if (reader.foundHeader())
     {
         contents.hasHeader = true;
-        contents.headerState = reader.headerState;
+        contents.headerState = reader.getHeaderState();
 
         // The layout is read as XML once more by the table; one that could hang that
         // reader is dropped, and the file that held it kept.
@@ -371,8 +376,8 @@ LogTableData::ArchiveContents LogTableData::readArchiveContents (const juce::Fil
         }
     }
 
-    contents.hasRows = reader.hasRows;
-    contents.rows = std::move (reader.rows);
+    contents.hasRows = reader.foundRows();
+    contents.rows = reader.takeRows();
     return contents;
 }
 

@@ -37,14 +37,26 @@ public:
     void clearDebugLog();
 
     //==============================================================================
+    TableComponent& getTable() noexcept { return *table; }
+
+    /** The file of the measurements log, one CSV line per result. */
+    juce::File getMeasurementsLogFile() const { return resultsLogger->getLogFile(); }
+
+    const juce::GroupComponent& getLogTableGroup() const noexcept { return *logTableGroup; }
+    juce::TextButton& getDefaultsButton() noexcept { return *defaultsButton; }
+    juce::TextButton& getClearTableButton() noexcept { return *clearTableButton; }
+    juce::TextButton& getCopyButton() noexcept { return *copyButton; }
+    juce::TextButton& getExportButton() noexcept { return *exportButton; }
+    juce::TextButton& getClearResultsFileButton() noexcept { return *clearResultsFileButton; }
+    juce::TextButton& getClearDebugLogButton() noexcept { return *clearDebugLogButton; }
+
+private:
     LogTableData& tableData;
     std::unique_ptr<ClearableFileLogger> resultsLogger;
     std::unique_ptr<TableComponent> table;
     std::unique_ptr<juce::GroupComponent> logTableGroup, logFolderGroup, applicationLogGroup, resultsFileGroup;
     std::unique_ptr<juce::TextButton> copyButton, exportButton, openResultsFileButton, openFolderButton,
         clearResultsFileButton, clearTableButton, openDebugLogButton, clearDebugLogButton, defaultsButton;
-
-private:
     ClearableFileLogger* const debugLogger;
 
     /** Says that the archive is still being read; "Copy" and "Export" wait until it is

@@ -38,19 +38,27 @@ public:
     void storeCompareClicked();
 
     //==============================================================================
-    RtlResult currentResult;
-    RtlResult storedResult;
-    bool compareMode = false;
-    std::unique_ptr<juce::Component> busyOverlay;
-    std::unique_ptr<juce::AudioDeviceSelectorComponent> deviceSelector;
-    std::unique_ptr<juce::TextButton> measureButton;
-    std::unique_ptr<juce::ToggleButton> extendedModeToggle;
-    std::unique_ptr<MostRecentResultPanel> resultPanel;
-    std::unique_ptr<juce::TextButton> nextSampleRateButton;
-    std::unique_ptr<juce::TextButton> nextBufferSizeButton;
-    std::unique_ptr<juce::TextButton> resetDeviceButton;
-    std::unique_ptr<juce::TextButton> storeCompareButton;
-    bool initialising = true;
+    const RtlResult& getCurrentResult() const noexcept { return currentResult; }
+    const RtlResult& getStoredResult() const noexcept { return storedResult; }
+    bool isInCompareMode() const noexcept { return compareMode; }
+
+    /** True until the audio start-up has ended and the device selector is made. */
+    bool isInitialising() const noexcept { return initialising; }
+
+    /** Null until the audio start-up has ended. */
+    juce::AudioDeviceSelectorComponent* getDeviceSelector() noexcept { return deviceSelector.get(); }
+
+    /** The component that holds the wait cursor over the tab; it is the tab's child only
+        while the tab waits. */
+    const juce::Component& getBusyOverlay() const noexcept { return *busyOverlay; }
+
+    juce::TextButton& getMeasureButton() noexcept { return *measureButton; }
+    juce::ToggleButton& getExtendedModeToggle() noexcept { return *extendedModeToggle; }
+    MostRecentResultPanel& getResultPanel() noexcept { return *resultPanel; }
+    juce::TextButton& getNextSampleRateButton() noexcept { return *nextSampleRateButton; }
+    juce::TextButton& getNextBufferSizeButton() noexcept { return *nextBufferSizeButton; }
+    juce::TextButton& getResetDeviceButton() noexcept { return *resetDeviceButton; }
+    juce::TextButton& getStoreCompareButton() noexcept { return *storeCompareButton; }
 
 private:
     /** Tells the user when no device is open; returns true then. */
@@ -65,6 +73,21 @@ private:
 
     SweepTester& engine;
     juce::AudioDeviceManager& deviceManager;
+
+    RtlResult currentResult;
+    RtlResult storedResult;
+    bool compareMode = false;
+    std::unique_ptr<juce::Component> busyOverlay;
+    std::unique_ptr<juce::AudioDeviceSelectorComponent> deviceSelector;
+    std::unique_ptr<juce::TextButton> measureButton;
+    std::unique_ptr<juce::ToggleButton> extendedModeToggle;
+    std::unique_ptr<MostRecentResultPanel> resultPanel;
+    std::unique_ptr<juce::TextButton> nextSampleRateButton;
+    std::unique_ptr<juce::TextButton> nextBufferSizeButton;
+    std::unique_ptr<juce::TextButton> resetDeviceButton;
+    std::unique_ptr<juce::TextButton> storeCompareButton;
+    bool initialising = true;
+
     LostDeviceRecovery lostDeviceRecovery { deviceManager };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainTab)

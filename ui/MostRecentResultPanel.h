@@ -21,6 +21,17 @@ public:
     /** Shows a result, compared with the stored one when compare is true. */
     void showResult (const RtlResult& result, const RtlResult& stored, bool compare);
 
+    //==============================================================================
+    juce::Label& getSampleRateLabel() noexcept { return sampleRateLabel; }
+    juce::Label& getBufferSizeLabel() noexcept { return bufferSizeLabel; }
+    juce::Label& getRtlSamplesLabel() noexcept { return rtlSamplesLabel; }
+    juce::Label& getReturnLevelLabel() noexcept { return returnLevelLabel; }
+    juce::Label& getNoiseFloorLabel() noexcept { return noiseFloorLabel; }
+    juce::Label& getRtlMsecLabel() noexcept { return rtlMsecLabel; }
+    juce::Label& getReportedRtlLabel() noexcept { return reportedRtlLabel; }
+    juce::Label& getSuspectWarningLabel() noexcept { return suspectWarningLabel; }
+
+private:
     juce::Label sampleRateLabel;
     juce::Label bufferSizeLabel;
     juce::Label rtlSamplesLabel;
@@ -30,7 +41,6 @@ public:
     juce::Label reportedRtlLabel;
     juce::Label suspectWarningLabel;
 
-private:
     /** The seven labels that show values, in the order in which they are cleared. */
     std::array<juce::Label*, 7> valueLabels() noexcept;
 

@@ -66,14 +66,16 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditableTextCustomComponent)
     };
 
-    //==============================================================================
+    /** The list that shows the rows, with the header. */
+    juce::TableListBox& getListBox() noexcept { return table; }
+
+private:
     juce::Font cellFont;
     juce::TableListBox table;
     LogTableData* data;
     int rowHeight = 18;
     float fontScale = 0.7f;
 
-private:
     /** Keeps a layout that the user chose in the model and has it rewrite the archive. */
     struct HeaderListener final : public juce::TableHeaderComponent::Listener
     {

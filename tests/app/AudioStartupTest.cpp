@@ -163,7 +163,7 @@ protected:
     bool startAndWaitForSelector()
     {
         app.initialise ({});
-        return waitForDeviceSelector (probe.mainComponent().getMainTab().deviceSelector);
+        return waitForDeviceSelector (probe.mainComponent().getMainTab());
     }
 
     void TearDown() override { app.shutdown(); }
@@ -195,7 +195,7 @@ TEST_P (AudioStartup, OpensTheDefaultDevicesOfThePreferredType)
 
     // The engine heard the device start before any block reached it.
     EXPECT_GE (SweepTesterProbe (probe.sweepTester()).recordPosition(), 0);
-    EXPECT_FALSE (probe.mainComponent().getMainTab().initialising);
+    EXPECT_FALSE (probe.mainComponent().getMainTab().isInitialising());
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -249,9 +249,9 @@ TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSam
     mainComponent.getTabs().getTabbedButtonBar().getTabButton (1)->triggerClick();
     ASSERT_TRUE (TestEnvironment::waitUntil ("the Log tab to open", [&]
                                              { return mainComponent.getTabs().getCurrentTabIndex() == 1; }));
-    ASSERT_TRUE (mainTab.initialising);
+    ASSERT_TRUE (mainTab.isInitialising());
 
-    ASSERT_TRUE (waitForDeviceSelector (mainTab.deviceSelector));
+    ASSERT_TRUE (waitForDeviceSelector (mainTab));
     ASSERT_TRUE (probe.finishAudioStartup (0));
 
     // The scan and the open, each 1500 ms long, ran on the start-up thread while the
@@ -266,10 +266,10 @@ TEST (AudioStartupWithSlowDrivers, TheWindowKeepsRunningAndTheOutcomeStaysTheSam
     EXPECT_EQ (probe.deviceManager().getCurrentAudioDevice()->getName(), "Slow out");
     EXPECT_EQ (openedDevices (created), juce::StringArray { "Slow out|Slow in" });
     EXPECT_EQ (SweepTesterProbe (probe.sweepTester()).recordPosition(), 0);
-    EXPECT_FALSE (mainTab.initialising);
+    EXPECT_FALSE (mainTab.isInitialising());
 
     // Later scans are the user's: "Reset audio device" looks for devices again.
-    mainTab.resetDeviceButton->onClick();
+    mainTab.getResetDeviceButton().onClick();
     EXPECT_EQ (slowCalls.onMessageThread.load(), 1);
 
     app.shutdown();
@@ -285,9 +285,9 @@ TEST (AudioStartupWithoutDevices, StillRegistersTheEngineAndCreatesTheSelector)
     probe.deviceManager().addDeviceType (std::move (type));
 
     app.initialise ({});
-    ASSERT_TRUE (waitForDeviceSelector (probe.mainComponent().getMainTab().deviceSelector));
+    ASSERT_TRUE (waitForDeviceSelector (probe.mainComponent().getMainTab()));
     EXPECT_EQ (probe.deviceManager().getCurrentAudioDevice(), nullptr);
-    EXPECT_TRUE (probe.mainComponent().getMainTab().measureButton->isEnabled());
+    EXPECT_TRUE (probe.mainComponent().getMainTab().getMeasureButton().isEnabled());
     EXPECT_EQ (SweepTesterProbe (probe.sweepTester()).recordPosition(), -1);
 
     // A device that appears later reaches the engine, which is registered all the same.
@@ -308,7 +308,7 @@ TEST (AudioStartupOnThisMachine, WithoutACardOrServerOpensTheSimulatedLoopback)
     TamberloApplication app;
     const ApplicationProbe probe (app);
     app.initialise ({});
-    ASSERT_TRUE (waitForDeviceSelector (probe.mainComponent().getMainTab().deviceSelector));
+    ASSERT_TRUE (waitForDeviceSelector (probe.mainComponent().getMainTab()));
 
     juce::StringArray typeNames;
     for (auto* type : probe.deviceManager().getAvailableDeviceTypes())

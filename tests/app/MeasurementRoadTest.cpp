@@ -34,7 +34,7 @@ public:
         app = std::make_unique<TamberloApplication>();
         probe().deviceManager().addDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (loopSettings()));
         app->initialise ({});
-        started = waitForDeviceSelector (mainTab().deviceSelector);
+        started = waitForDeviceSelector (mainTab());
     }
 
     ~Program()
@@ -46,6 +46,7 @@ public:
     ApplicationProbe<TamberloApplication> probe() const { return ApplicationProbe (*app); }
     MainTab& mainTab() { return probe().mainComponent().getMainTab(); }
     LogTab& logTab() { return probe().mainComponent().getLogTab(); }
+    LogTableData& resultsLog() { return probe().resultsLog(); }
 
     std::unique_ptr<TamberloApplication> app;
     testing::AssertionResult started = testing::AssertionFailure() << "not started";
@@ -73,45 +74,46 @@ TEST (MeasurementRoad, MeasureRtlEndsInThePanelTableArchiveAndMeasurementsLog)
         const auto sampleRate = device->getCurrentSampleRate();
 
         // The click's action runs at once, so the wait state shows before any result can.
-        tab.measureButton->onClick();
-        EXPECT_FALSE (tab.measureButton->isEnabled());
-        EXPECT_EQ (tab.busyOverlay->getParentComponent(), &tab);
-        EXPECT_FALSE (tab.nextSampleRateButton->isEnabled());
-        EXPECT_FALSE (tab.nextBufferSizeButton->isEnabled());
+        tab.getMeasureButton().onClick();
+        EXPECT_FALSE (tab.getMeasureButton().isEnabled());
+        EXPECT_EQ (tab.getBusyOverlay().getParentComponent(), &tab);
+        EXPECT_FALSE (tab.getNextSampleRateButton().isEnabled());
+        EXPECT_FALSE (tab.getNextBufferSizeButton().isEnabled());
 
         ASSERT_TRUE (TestEnvironment::waitUntil ("the result to enable the button again", [&]
-                                                 { return tab.measureButton->isEnabled(); }));
-        EXPECT_EQ (tab.busyOverlay->getParentComponent(), nullptr);
+                                                 { return tab.getMeasureButton().isEnabled(); }));
+        EXPECT_EQ (tab.getBusyOverlay().getParentComponent(), nullptr);
 
-        const auto& result = tab.currentResult;
+        const auto& result = tab.getCurrentResult();
         const auto expectedLatency = bufferSize + loopDelay;
         ASSERT_TRUE (result.validMeasurement);
         EXPECT_EQ (result.latencySamples, expectedLatency);
 
-        const auto& panel = *tab.resultPanel;
-        EXPECT_EQ (panel.rtlSamplesLabel.getText(), juce::String (expectedLatency));
-        EXPECT_EQ (panel.rtlMsecLabel.getText(), juce::String (expectedLatency * 1000.0 / sampleRate, 3));
-        EXPECT_EQ (panel.reportedRtlLabel.getText(), "96");
-        EXPECT_EQ (panel.sampleRateLabel.getText(), juce::String (sampleRate / 1000.0, 1));
-        EXPECT_EQ (panel.bufferSizeLabel.getText(), juce::String (bufferSize));
-        EXPECT_EQ (panel.returnLevelLabel.getText(), juce::String (result.returnLevelDb, 1));
+        auto& panel = tab.getResultPanel();
+        EXPECT_EQ (panel.getRtlSamplesLabel().getText(), juce::String (expectedLatency));
+        EXPECT_EQ (panel.getRtlMsecLabel().getText(), juce::String (expectedLatency * 1000.0 / sampleRate, 3));
+        EXPECT_EQ (panel.getReportedRtlLabel().getText(), "96");
+        EXPECT_EQ (panel.getSampleRateLabel().getText(), juce::String (sampleRate / 1000.0, 1));
+        EXPECT_EQ (panel.getBufferSizeLabel().getText(), juce::String (bufferSize));
+        EXPECT_EQ (panel.getReturnLevelLabel().getText(), juce::String (result.returnLevelDb, 1));
         EXPECT_NEAR (result.returnLevelDb, -6.0f, 0.5f);
-        EXPECT_EQ (panel.noiseFloorLabel.getText(), juce::String (result.noiseFloorDb, 1));
+        EXPECT_EQ (panel.getNoiseFloorLabel().getText(), juce::String (result.noiseFloorDb, 1));
 
         auto& log = program.logTab();
-        ASSERT_EQ (log.tableData.getNumRows(), 1);
-        EXPECT_EQ (log.tableData.getCellTextById (0, 18), juce::String (expectedLatency));
-        EXPECT_EQ (log.table->table.getNumRows(), 1);
+        auto& results = program.resultsLog();
+        ASSERT_EQ (results.getNumRows(), 1);
+        EXPECT_EQ (results.getCellTextById (0, 18), juce::String (expectedLatency));
+        EXPECT_EQ (log.getTable().getListBox().getNumRows(), 1);
 
-        csvRow = log.tableData.getCsvRow (result);
-        EXPECT_EQ (lastLine (log.resultsLogger->getLogFile()), csvRow);
+        csvRow = results.getCsvRow (result);
+        EXPECT_EQ (lastLine (log.getMeasurementsLogFile()), csvRow);
         // The archive is saved on a thread of its own.
         EXPECT_TRUE (TestEnvironment::waitUntil ("the result in the archive", [&]
-                                                 { return log.tableData.getArchiveFile().loadFileAsString().contains ("latencySamples=\"" + juce::String (expectedLatency) + "\""); }));
+                                                 { return results.getArchiveFile().loadFileAsString().contains ("latencySamples=\"" + juce::String (expectedLatency) + "\""); }));
         EXPECT_TRUE (AlertWindows::findOpen().empty());
 
         // The user sorts by device and moves a column before quitting.
-        auto& header = log.table->table.getHeader();
+        auto& header = log.getTable().getListBox().getHeader();
         header.setSortColumnId (3, true);
         header.moveColumn (17, 0);
         ASSERT_TRUE (TestEnvironment::runPostedMessages());
@@ -120,11 +122,12 @@ TEST (MeasurementRoad, MeasureRtlEndsInThePanelTableArchiveAndMeasurementsLog)
     Program again;
     ASSERT_TRUE (again.started);
     auto& log = again.logTab();
+    auto& results = again.resultsLog();
     ASSERT_TRUE (TestEnvironment::waitUntil ("the archive's rows", [&]
-                                             { return log.tableData.isLoaded(); }));
-    ASSERT_EQ (log.tableData.getNumRows(), 1);
-    EXPECT_EQ (log.tableData.getCsvRow (*log.tableData.getRows()[0]), csvRow);
-    auto& header = log.table->table.getHeader();
+                                             { return results.isLoaded(); }));
+    ASSERT_EQ (results.getNumRows(), 1);
+    EXPECT_EQ (results.getCsvRow (*results.getRows()[0]), csvRow);
+    auto& header = log.getTable().getListBox().getHeader();
     EXPECT_EQ (header.getSortColumnId(), 3);
     EXPECT_TRUE (header.isSortedForwards());
     EXPECT_EQ (header.getColumnIdOfIndex (0, true), 17);
@@ -142,13 +145,13 @@ TEST (MeasurementRoad, MeasureRtlWithoutAnActiveInputDoesNothing)
 
     auto& tab = program.mainTab();
     EngineResults results (program.probe().sweepTester());
-    tab.measureButton->triggerClick();
+    tab.getMeasureButton().triggerClick();
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
     ASSERT_TRUE (results.waitUntilQuiet());
     EXPECT_EQ (results.count(), 0);
-    EXPECT_TRUE (tab.measureButton->isEnabled());
-    EXPECT_EQ (tab.busyOverlay->getParentComponent(), nullptr);
-    EXPECT_EQ (program.logTab().tableData.getNumRows(), 0);
+    EXPECT_TRUE (tab.getMeasureButton().isEnabled());
+    EXPECT_EQ (tab.getBusyOverlay().getParentComponent(), nullptr);
+    EXPECT_EQ (program.resultsLog().getNumRows(), 0);
 }
 
 struct NextSettingCase
@@ -190,13 +193,13 @@ TEST_P (NextSetting, AppliesTheEntryAfterTheCurrentOneInTheDevicesOwnList)
     MainTab tab { probe.sweepTester(), probe.deviceManager() };
     tab.setUiEnabled (true);
 
-    tab.nextSampleRateButton->onClick();
+    tab.getNextSampleRateButton().onClick();
     auto* device = probe.deviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getCurrentSampleRate(), c.expectedRate);
-    EXPECT_TRUE (tab.measureButton->isEnabled());
+    EXPECT_TRUE (tab.getMeasureButton().isEnabled());
 
-    tab.nextBufferSizeButton->onClick();
+    tab.getNextBufferSizeButton().onClick();
     EXPECT_EQ (probe.deviceManager().getCurrentAudioDevice()->getCurrentBufferSizeSamples(), c.expectedBuffer);
     EXPECT_EQ (probe.deviceManager().getCurrentAudioDevice()->getCurrentSampleRate(), c.expectedRate);
 }

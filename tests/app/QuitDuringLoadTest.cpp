@@ -158,7 +158,7 @@ TEST (QuitWithANoteInItsEditor, StoresTheNote)
     mainComponent.getTabs().setCurrentTabIndex (1);
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
 
-    auto* notes = dynamic_cast<juce::Label*> (mainComponent.getLogTab().table->table.getCellComponent (ResultColumn::notesId, 0));
+    auto* notes = dynamic_cast<juce::Label*> (mainComponent.getLogTab().getTable().getListBox().getCellComponent (ResultColumn::notesId, 0));
     ASSERT_NE (notes, nullptr);
     notes->showEditor();
     ASSERT_NE (notes->getCurrentTextEditor(), nullptr);

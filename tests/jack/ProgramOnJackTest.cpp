@@ -51,7 +51,7 @@ testing::AssertionResult startOnJack (const ProgramInThisProcess& program)
 {
     const auto& probe = program.probe;
 
-    if (auto started = waitForDeviceSelector (probe.mainComponent().getMainTab().deviceSelector); ! started)
+    if (auto started = waitForDeviceSelector (probe.mainComponent().getMainTab()); ! started)
         return started;
 
     if (probe.deviceManager().getCurrentAudioDeviceType() != "JACK")
@@ -68,23 +68,23 @@ testing::AssertionResult startOnJack (const ProgramInThisProcess& program)
 std::optional<RtlResult> measureFromTheButton (MainTab& tab)
 {
     AlertWindows::closeAll();
-    tab.measureButton->onClick();
+    tab.getMeasureButton().onClick();
 
-    if (tab.measureButton->isEnabled())
+    if (tab.getMeasureButton().isEnabled())
     {
         ADD_FAILURE() << "the button stayed enabled after the click";
         return std::nullopt;
     }
 
     if (auto ended = TestEnvironment::waitUntil ("the result to enable the button again", [&]
-                                                 { return tab.measureButton->isEnabled(); });
+                                                 { return tab.getMeasureButton().isEnabled(); });
         ! ended)
     {
         ADD_FAILURE() << ended.message();
         return std::nullopt;
     }
 
-    return tab.currentResult;
+    return tab.getCurrentResult();
 }
 
 /** The debug log's closing lines, which only the program's shutdown writes. */
@@ -152,11 +152,11 @@ TEST (ProgramOnJack, MeasureRtlFromTheButtonOnAJackLoop)
 
     EXPECT_TRUE (result.validMeasurement);
     EXPECT_EQ (result.latencySamples, period);
-    EXPECT_EQ (tab.resultPanel->rtlSamplesLabel.getText(), juce::String (period));
-    EXPECT_EQ (tab.resultPanel->bufferSizeLabel.getText(), juce::String (period));
+    EXPECT_EQ (tab.getResultPanel().getRtlSamplesLabel().getText(), juce::String (period));
+    EXPECT_EQ (tab.getResultPanel().getBufferSizeLabel().getText(), juce::String (period));
 
     // Every measurement is a row of the table; the rows are sorted, so the clean one is looked for.
-    const auto& table = probe.mainComponent().getLogTab().tableData;
+    const auto& table = probe.resultsLog();
     juce::StringArray rtlCells;
 
     for (int row = 0; row < table.getNumRows(); ++row)
@@ -193,13 +193,13 @@ TEST (ProgramOnJack, EndedServerEndsTheMeasurementAndResetFindsItAgain)
                                                  { return debugLogContains ("RTL: Audio Device stopped"); }));
     }
 
-    tab.measureButton->onClick();
+    tab.getMeasureButton().onClick();
     ASSERT_TRUE (TestEnvironment::waitUntil ("the measurement on the ended server to end", [&]
-                                             { return tab.measureButton->isEnabled(); }));
-    EXPECT_TRUE (tab.currentResult.deviceStopped);
-    EXPECT_FALSE (tab.currentResult.validMeasurement);
-    EXPECT_EQ (tab.busyOverlay->getParentComponent(), nullptr);
-    EXPECT_EQ (probe.mainComponent().getLogTab().tableData.getNumRows(), 1);
+                                             { return tab.getMeasureButton().isEnabled(); }));
+    EXPECT_TRUE (tab.getCurrentResult().deviceStopped);
+    EXPECT_FALSE (tab.getCurrentResult().validMeasurement);
+    EXPECT_EQ (tab.getBusyOverlay().getParentComponent(), nullptr);
+    EXPECT_EQ (probe.resultsLog().getNumRows(), 1);
     AlertWindows::closeAll();
 
     // A look for devices while the server is away (the device selector's, when the user
@@ -209,19 +209,19 @@ TEST (ProgramOnJack, EndedServerEndsTheMeasurementAndResetFindsItAgain)
     ASSERT_TRUE (jackType->getDeviceNames (false).isEmpty());
 
     ASSERT_TRUE (server.restart());
-    tab.resetDeviceButton->onClick();
+    tab.getResetDeviceButton().onClick();
     EXPECT_EQ (probe.deviceManager().getCurrentAudioDeviceType(), "JACK");
     ASSERT_NE (probe.deviceManager().getCurrentAudioDevice(), nullptr);
     EXPECT_TRUE (probe.deviceManager().getCurrentAudioDevice()->isPlaying());
     EXPECT_TRUE (TestEnvironment::waitUntil ("the program's JACK ports on the new server", programPortsExist));
 
     // The main tab measures on the new device.
-    tab.measureButton->onClick();
+    tab.getMeasureButton().onClick();
     ASSERT_TRUE (TestEnvironment::waitUntil ("the measurement on the new server to end", [&]
-                                             { return tab.measureButton->isEnabled(); }));
-    EXPECT_FALSE (tab.currentResult.deviceStopped);
-    EXPECT_FALSE (tab.currentResult.deviceError);
-    EXPECT_EQ (probe.mainComponent().getLogTab().tableData.getNumRows(), 2);
+                                             { return tab.getMeasureButton().isEnabled(); }));
+    EXPECT_FALSE (tab.getCurrentResult().deviceStopped);
+    EXPECT_FALSE (tab.getCurrentResult().deviceError);
+    EXPECT_EQ (probe.resultsLog().getNumRows(), 2);
 }
 
 // A server that answers nobody holds the start-up thread inside JACK: the window stays
@@ -239,12 +239,12 @@ TEST (ProgramOnJack, StoppedServerLeavesTheLogTabUsable)
     // The server stays stopped until the test lets it go on: the tab opens meanwhile or never.
     EXPECT_TRUE (TestEnvironment::waitUntil ("the Log tab to open", [&]
                                              { return mainComponent.getTabs().getCurrentTabIndex() == 1; }));
-    EXPECT_TRUE (mainComponent.getMainTab().initialising);
+    EXPECT_TRUE (mainComponent.getMainTab().isInitialising());
 
     server.resume();
     EXPECT_TRUE (TestEnvironment::waitUntil (
         "the start-up to go on", [&]
-        { return mainComponent.getMainTab().deviceSelector != nullptr; },
+        { return mainComponent.getMainTab().getDeviceSelector() != nullptr; },
         30000));
 }
 
@@ -311,8 +311,8 @@ TEST (ProgramOnJack, PickingJackInTheSelectorFindsAServerStartedAfterTheProgram)
 
     const ProgramInThisProcess program (server);
     const auto& probe = program.probe;
-    const auto& selector = probe.mainComponent().getMainTab().deviceSelector;
-    ASSERT_TRUE (waitForDeviceSelector (selector));
+    auto& mainTab = probe.mainComponent().getMainTab();
+    ASSERT_TRUE (waitForDeviceSelector (mainTab));
     ASSERT_NE (probe.deviceManager().getCurrentAudioDeviceType(), "JACK");
 
     ASSERT_TRUE (server.restart());
@@ -329,7 +329,7 @@ TEST (ProgramOnJack, PickingJackInTheSelectorFindsAServerStartedAfterTheProgram)
         for (auto* child : component.getChildren())
             findTypeList (*child);
     };
-    findTypeList (*selector);
+    findTypeList (*mainTab.getDeviceSelector());
     ASSERT_NE (typeList, nullptr);
 
     for (int i = 0; i < typeList->getNumItems(); ++i)
@@ -407,7 +407,7 @@ TEST (ProgramOnJack, AStoppedServerIsToldAndPickingJackOrItsDeviceAgainFindsItBa
     const ProgramInThisProcess program (server);
     const auto& probe = program.probe;
     ASSERT_TRUE (startOnJack (program));
-    auto& selector = *probe.mainComponent().getMainTab().deviceSelector;
+    auto& selector = *probe.mainComponent().getMainTab().getDeviceSelector();
     const auto opensOnTheServer = [&]
     {
         return TestEnvironment::waitUntil ("the server's device open in the program, with its ports", [&]

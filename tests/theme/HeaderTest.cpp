@@ -130,7 +130,7 @@ TEST_F (MainWindowHeader, ShapesFollowTheEdgesTheyBelongTo)
         const auto& title = runs[0];
         const auto& titleFont = title.front().font;
         ASSERT_EQ (title.size(), 8u);
-        EXPECT_EQ (titleFont.getTypefacePtr(), probe.lookAndFeel().embeddedTypefaces.russoOne);
+        EXPECT_EQ (titleFont.getTypefacePtr(), probe.lookAndFeel().getEmbeddedTypefaces().getRussoOne());
         EXPECT_FLOAT_EQ (titleFont.getHeight(), 40.0f);
         EXPECT_NEAR (title.front().origin.x, 10.0f, 0.001f);
         EXPECT_NEAR (title.front().origin.y, 62.0f - titleFont.getDescent(), 0.01f);
@@ -148,7 +148,7 @@ TEST_F (MainWindowHeader, ShapesFollowTheEdgesTheyBelongTo)
         const auto& maker = runs[1];
         const auto& makerFont = maker.front().font;
         EXPECT_EQ (maker.size(), 12u); // "CORVANE AUDIO" less its space
-        EXPECT_EQ (makerFont.getTypefacePtr(), probe.lookAndFeel().embeddedTypefaces.openSansRegular);
+        EXPECT_EQ (makerFont.getTypefacePtr(), probe.lookAndFeel().getEmbeddedTypefaces().getOpenSansRegular());
         EXPECT_FLOAT_EQ (makerFont.getHeight(), 20.0f);
         EXPECT_EQ (maker.front().colour(), juce::Colour (0xffffffff));
         EXPECT_NEAR (maker.front().origin.x, (float) w - 155.0f, 0.001f);

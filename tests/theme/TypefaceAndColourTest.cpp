@@ -29,15 +29,15 @@ protected:
     Face faceFor (const juce::Font& font)
     {
         const auto typeface = lookAndFeel.getTypefaceForFont (font);
-        const auto& embedded = lookAndFeel.embeddedTypefaces;
+        const auto& embedded = lookAndFeel.getEmbeddedTypefaces();
 
-        if (typeface == embedded.openSansRegular)
+        if (typeface == embedded.getOpenSansRegular())
             return Face::regular;
-        if (typeface == embedded.openSansBold)
+        if (typeface == embedded.getOpenSansBold())
             return Face::bold;
-        if (typeface == embedded.openSansItalic)
+        if (typeface == embedded.getOpenSansItalic())
             return Face::italic;
-        if (typeface == embedded.russoOne)
+        if (typeface == embedded.getRussoOne())
             return Face::russoOne;
 
         EXPECT_NE (typeface, nullptr);
@@ -50,7 +50,7 @@ protected:
 
 TEST_F (TypefaceChoice, EmbeddedFilesAreTheIntendedFaces)
 {
-    const auto& embedded = lookAndFeel.embeddedTypefaces;
+    const auto& embedded = lookAndFeel.getEmbeddedTypefaces();
 
     const struct
     {
@@ -58,10 +58,10 @@ TEST_F (TypefaceChoice, EmbeddedFilesAreTheIntendedFaces)
         const char* family;
         const char* style;
     } cases[] = {
-        { embedded.openSansRegular, "Open Sans", "Regular" },
-        { embedded.openSansBold, "Open Sans", "Bold" },
-        { embedded.openSansItalic, "Open Sans", "Italic" },
-        { embedded.russoOne, "Russo One", "Regular" },
+        { embedded.getOpenSansRegular(), "Open Sans", "Regular" },
+        { embedded.getOpenSansBold(), "Open Sans", "Bold" },
+        { embedded.getOpenSansItalic(), "Open Sans", "Italic" },
+        { embedded.getRussoOne(), "Russo One", "Regular" },
     };
 
     for (const auto& c : cases)

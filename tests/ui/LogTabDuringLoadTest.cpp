@@ -75,7 +75,7 @@ TEST_P (LayoutChosenDuringTheLoad, StaysWhenTheRowsComeInAndIsSaved)
         LogTableData model (folder.archive());
         LogTab tab (model, nullptr);
         ASSERT_FALSE (model.isLoaded());
-        auto& header = tab.table->table.getHeader();
+        auto& header = tab.getTable().getListBox().getHeader();
         GetParam().choose (header);
 
         ASSERT_TRUE (waitUntilLoaded (model));
@@ -89,7 +89,7 @@ TEST_P (LayoutChosenDuringTheLoad, StaysWhenTheRowsComeInAndIsSaved)
     LogTab tab (restarted, nullptr);
     ASSERT_TRUE (waitUntilLoaded (restarted));
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
-    EXPECT_TRUE (GetParam().holds (tab.table->table.getHeader())) << "after a restart";
+    EXPECT_TRUE (GetParam().holds (tab.getTable().getListBox().getHeader())) << "after a restart";
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases,
@@ -106,7 +106,7 @@ TEST_F (ArchiveLoading, TheStoredLayoutComesInWithTheRows)
     ASSERT_TRUE (waitUntilLoaded (model));
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
 
-    const auto& header = tab.table->table.getHeader();
+    const auto& header = tab.getTable().getListBox().getHeader();
     EXPECT_EQ (header.getSortColumnId(), deviceId);
     EXPECT_EQ (header.getColumnIdOfIndex (1, true), deviceId);
 }
@@ -124,7 +124,7 @@ TEST_F (ArchiveLoading, CopyAndExportWaitForTheRowsAndTheTabSaysThatTheyAreLoadi
     EXPECT_TRUE (notice->isVisible());
     EXPECT_EQ (notice->getText(), "Loading the results log...");
 
-    for (auto* button : { tab.copyButton.get(), tab.exportButton.get() })
+    for (auto* button : { &tab.getCopyButton(), &tab.getExportButton() })
     {
         EXPECT_FALSE (button->isEnabled());
         EXPECT_EQ (button->getTooltip(), "Available once the results log has loaded");
@@ -132,7 +132,7 @@ TEST_F (ArchiveLoading, CopyAndExportWaitForTheRowsAndTheTabSaysThatTheyAreLoadi
 
     ASSERT_TRUE (waitUntilLoaded (model));
     EXPECT_FALSE (notice->isVisible());
-    EXPECT_TRUE (tab.copyButton->isEnabled());
-    EXPECT_TRUE (tab.exportButton->isEnabled());
-    EXPECT_EQ (tab.copyButton->getTooltip(), "Copy contents of table to clipboard in CSV format");
+    EXPECT_TRUE (tab.getCopyButton().isEnabled());
+    EXPECT_TRUE (tab.getExportButton().isEnabled());
+    EXPECT_EQ (tab.getCopyButton().getTooltip(), "Copy contents of table to clipboard in CSV format");
 }

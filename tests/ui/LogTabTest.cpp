@@ -66,13 +66,13 @@ TEST_F (LogTabTest, MeasurementsLogHoldsAnOpeningBlockAndHeaderPerStartAndOneLin
     juce::File measurementsLog;
     {
         LogTab tab (model, appLog.get());
-        measurementsLog = tab.resultsLogger->getLogFile();
+        measurementsLog = tab.getMeasurementsLogFile();
         EXPECT_EQ (measurementsLog, AppInfo::dataFolder().getChildFile ("Tamberlo measurements log.txt"));
     }
     juce::String header;
     {
         LogTab tab (model, appLog.get());
-        header = tab.tableData.getCsvHeader();
+        header = model.getCsvHeader();
         tab.addResult (TestRecord (1000).device ("first").validMeasurement());
     }
 
@@ -93,11 +93,11 @@ TEST_F (LogTabTest, CopyGivesTheCsvTextWithLineFeeds)
     tab.addResult (TestRecord (1000).device ("a").validMeasurement());
     tab.addResult (TestRecord (2000).device ("b").validMeasurement());
 
-    tab.copyButton->triggerClick();
+    tab.getCopyButton().triggerClick();
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
 
     const auto clipboard = juce::SystemClipboard::getTextFromClipboard();
-    EXPECT_EQ (clipboard, tab.tableData.getCsvText());
+    EXPECT_EQ (clipboard, model.getCsvText());
     EXPECT_FALSE (clipboard.contains ("\r"));
     EXPECT_EQ (juce::StringArray::fromLines (clipboard).size(), 3);
 }
@@ -107,7 +107,7 @@ TEST_F (LogTabTest, ExportWritesOneFilePerMinuteWithCrLfAndOpensIt)
     FakeOpener opener;
     LogTab tab (model, appLog.get());
     tab.addResult (TestRecord (1000).device ("a").validMeasurement());
-    const auto folder = tab.resultsLogger->getLogFile().getParentDirectory();
+    const auto folder = tab.getMeasurementsLogFile().getParentDirectory();
 
     // Two exports in one minute; tried again when the minute turned in between.
     for (int attempt = 0; attempt < 2; ++attempt)
@@ -131,7 +131,7 @@ TEST_F (LogTabTest, ExportWritesOneFilePerMinuteWithCrLfAndOpensIt)
         const auto exported = folder.getChildFile (before);
         ASSERT_TRUE (exported.existsAsFile());
         const auto text = exported.loadFileAsString();
-        EXPECT_EQ (text, tab.tableData.getCsvText().replace ("\n", "\r\n"));
+        EXPECT_EQ (text, model.getCsvText().replace ("\n", "\r\n"));
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "Tamberlo Results *.csv").size(), 1);
 
         const auto opened = opener.waitForArguments (2);
@@ -148,9 +148,9 @@ TEST_F (LogTabTest, ExportOfAnEmptyTableHoldsTheHeaderAlone)
     FakeOpener opener;
     LogTab tab (model, appLog.get());
     tab.exportCsv();
-    const auto exported = tab.resultsLogger->getLogFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "Tamberlo Results *.csv");
+    const auto exported = tab.getMeasurementsLogFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "Tamberlo Results *.csv");
     ASSERT_EQ (exported.size(), 1);
-    EXPECT_EQ (exported[0].loadFileAsString(), tab.tableData.getCsvHeader());
+    EXPECT_EQ (exported[0].loadFileAsString(), model.getCsvHeader());
 }
 
 TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
@@ -160,7 +160,7 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
 
     LogTab tab (model, appLog.get());
     tab.addResult (TestRecord (1000).device ("a").validMeasurement());
-    const auto measurementsLog = tab.resultsLogger->getLogFile();
+    const auto measurementsLog = tab.getMeasurementsLogFile();
     const auto debugLog = appLog->getLogFile();
 
     const struct
@@ -169,9 +169,9 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
         const char* title;
         const char* message;
     } actions[] = {
-        { tab.clearTableButton.get(), "Do you really want to clear the log table?", "This will remove your entire history of measurements from the log table. This does not affect the results file." },
-        { tab.clearResultsFileButton.get(), "Do you really want to clear the measurement results file?", "This will remove your entire history of measurements from the log. This does not affect the table above." },
-        { tab.clearDebugLogButton.get(), "Do you really want to clear the application debug log file?", "This will remove your entire history of debug information" },
+        { &tab.getClearTableButton(), "Do you really want to clear the log table?", "This will remove your entire history of measurements from the log table. This does not affect the results file." },
+        { &tab.getClearResultsFileButton(), "Do you really want to clear the measurement results file?", "This will remove your entire history of measurements from the log. This does not affect the table above." },
+        { &tab.getClearDebugLogButton(), "Do you really want to clear the application debug log file?", "This will remove your entire history of debug information" },
     };
 
     // Let the table's first header update rewrite the archive before it is compared.
@@ -194,7 +194,7 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
         EXPECT_EQ (cancel.getAnsweredBox().icon, juce::MessageBoxIconType::WarningIcon);
     }
 
-    EXPECT_EQ (tab.tableData.getNumRows(), 1);
+    EXPECT_EQ (model.getNumRows(), 1);
     ASSERT_TRUE (model.finishSaving());
     EXPECT_EQ (archive.loadFileAsString(), archiveBefore);
     EXPECT_EQ (measurementsLog.loadFileAsString(), measurementsBefore);
@@ -209,8 +209,8 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
         ASSERT_TRUE (TestEnvironment::runPostedMessages());
     }
 
-    EXPECT_EQ (tab.tableData.getNumRows(), 0);
-    EXPECT_EQ (tab.table->getNumRows(), 0);
+    EXPECT_EQ (model.getNumRows(), 0);
+    EXPECT_EQ (tab.getTable().getNumRows(), 0);
     ASSERT_TRUE (model.finishSaving());
     EXPECT_FALSE (archive.loadFileAsString().contains ("<ROW "));
     EXPECT_EQ (measurementsLog.getSize(), 0);
@@ -218,7 +218,7 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
 
     // The loggers go on writing into the emptied files.
     tab.addResult (TestRecord (2000).device ("b").validMeasurement());
-    EXPECT_EQ (measurementsLog.loadFileAsString(), tab.tableData.getCsvRow (TestRecord (2000).device ("b").validMeasurement()) + "\r\n");
+    EXPECT_EQ (measurementsLog.loadFileAsString(), model.getCsvRow (TestRecord (2000).device ("b").validMeasurement()) + "\r\n");
     appLog->logMessage ("after the clear");
     EXPECT_EQ (debugLog.loadFileAsString(), "after the clear\r\n");
 }
@@ -269,8 +269,8 @@ TEST_F (LogTabTest, OpenActionsPassThePathAsOneArgument)
     // Each opener runs in a process of its own, so they may arrive in any order.
     auto firstThree = opened;
     firstThree.sort (false);
-    juce::StringArray expected { tab.resultsLogger->getLogFile().getFullPathName(),
-                                 tab.resultsLogger->getLogFile().getParentDirectory().getFullPathName(),
+    juce::StringArray expected { tab.getMeasurementsLogFile().getFullPathName(),
+                                 tab.getMeasurementsLogFile().getParentDirectory().getFullPathName(),
                                  appLog->getLogFile().getFullPathName() };
     expected.sort (false);
     EXPECT_EQ (firstThree, expected);
@@ -286,27 +286,27 @@ TEST_F (LogTabTest, OpenActionsPassThePathAsOneArgument)
     EXPECT_FALSE (marker.exists());
 
     // A file deleted from outside is not opened: the next path opened follows the last one.
-    tab.resultsLogger->getLogFile().deleteFile();
+    tab.getMeasurementsLogFile().deleteFile();
     tab.openResultsFile();
     tab.openLogFolder();
     opened = opener.waitForArguments (5);
     EXPECT_EQ (opened.size(), 5);
-    EXPECT_EQ (opened[4], tab.resultsLogger->getLogFile().getParentDirectory().getFullPathName());
+    EXPECT_EQ (opened[4], tab.getMeasurementsLogFile().getParentDirectory().getFullPathName());
 }
 
 TEST_F (LogTabTest, LayoutAt800By600)
 {
     LogTab tab (model, appLog.get());
     tab.setSize (800, 600);
-    EXPECT_EQ (tab.table->getBounds(), juce::Rectangle<int> (8, 8, 782, 507));
-    EXPECT_EQ (tab.logTableGroup->getBounds(), juce::Rectangle<int> (480, 524, 312, 64));
-    EXPECT_EQ (tab.defaultsButton->getBounds(), juce::Rectangle<int> (496, 548, 64, 24));
-    EXPECT_EQ (tab.clearTableButton->getBounds(), juce::Rectangle<int> (568, 548, 64, 24));
-    EXPECT_EQ (tab.copyButton->getBounds(), juce::Rectangle<int> (640, 548, 64, 24));
-    EXPECT_EQ (tab.exportButton->getBounds(), juce::Rectangle<int> (712, 548, 64, 24));
-    EXPECT_EQ (tab.clearResultsFileButton->getTooltip(), "Empty the measurement results file ");
-    EXPECT_EQ (tab.logTableGroup->getText(), "Log Table");
-    EXPECT_EQ (tab.logTableGroup->getName(), "logTableGroup");
+    EXPECT_EQ (tab.getTable().getBounds(), juce::Rectangle<int> (8, 8, 782, 507));
+    EXPECT_EQ (tab.getLogTableGroup().getBounds(), juce::Rectangle<int> (480, 524, 312, 64));
+    EXPECT_EQ (tab.getDefaultsButton().getBounds(), juce::Rectangle<int> (496, 548, 64, 24));
+    EXPECT_EQ (tab.getClearTableButton().getBounds(), juce::Rectangle<int> (568, 548, 64, 24));
+    EXPECT_EQ (tab.getCopyButton().getBounds(), juce::Rectangle<int> (640, 548, 64, 24));
+    EXPECT_EQ (tab.getExportButton().getBounds(), juce::Rectangle<int> (712, 548, 64, 24));
+    EXPECT_EQ (tab.getClearResultsFileButton().getTooltip(), "Empty the measurement results file ");
+    EXPECT_EQ (tab.getLogTableGroup().getText(), "Log Table");
+    EXPECT_EQ (tab.getLogTableGroup().getName(), "logTableGroup");
 }
 
 TEST (ResultWarning, OnlyTheFirstProblemByPrecedenceGivesABox)
@@ -419,7 +419,7 @@ TEST_F (LogTabTest, AnArchiveThatIsNoRegularFileIsToldOnceAndLeftAsItIs)
     EXPECT_EQ (boxes[0].title, "The results archive could not be read");
     EXPECT_TRUE (boxes[0].message.contains (fifo.getFullPathName())) << boxes[0].message;
     EXPECT_TRUE (boxes[0].message.contains ("not a regular file")) << boxes[0].message;
-    EXPECT_EQ (tab.tableData.getNumRows(), 1);
+    EXPECT_EQ (fifoModel.getNumRows(), 1);
 
     struct stat status
     {
@@ -461,7 +461,7 @@ TEST_F (LogTabTest, AnOversizedMeasurementsLogBehindALinkIsCutThroughTheLinkKeep
         EXPECT_EQ (modeOf (target), 0600);
         const auto text = target.loadFileAsString();
         EXPECT_TRUE (text.startsWith (original.substring ((int) (original.length() - limit))));
-        EXPECT_TRUE (text.contains (tab.tableData.getCsvHeader()));
+        EXPECT_TRUE (text.contains (model.getCsvHeader()));
         EXPECT_EQ (elsewhere.findChildFiles (juce::File::findFiles, false).size(), 1);
 
         AlertWindows::Answerer ok (1);

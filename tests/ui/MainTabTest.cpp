@@ -27,27 +27,26 @@ protected:
 
 TEST_F (MainTabWithoutDevice, WaitsUntilTheDeviceSelectorExists)
 {
-    EXPECT_TRUE (tab.initialising);
+    EXPECT_TRUE (tab.isInitialising());
     EXPECT_TRUE (tab.isTimerRunning());
-    ASSERT_NE (tab.busyOverlay, nullptr);
-    EXPECT_EQ (tab.busyOverlay->getParentComponent(), &tab);
-    EXPECT_FALSE (tab.measureButton->isEnabled());
-    EXPECT_FALSE (tab.nextSampleRateButton->isEnabled());
-    EXPECT_FALSE (tab.nextBufferSizeButton->isEnabled());
-    EXPECT_TRUE (tab.resetDeviceButton->isEnabled());
+    EXPECT_EQ (tab.getBusyOverlay().getParentComponent(), &tab);
+    EXPECT_FALSE (tab.getMeasureButton().isEnabled());
+    EXPECT_FALSE (tab.getNextSampleRateButton().isEnabled());
+    EXPECT_FALSE (tab.getNextBufferSizeButton().isEnabled());
+    EXPECT_TRUE (tab.getResetDeviceButton().isEnabled());
 
     tab.setSize (800, 466);
     tab.createDeviceSelector();
 
-    EXPECT_FALSE (tab.initialising);
+    EXPECT_FALSE (tab.isInitialising());
     EXPECT_FALSE (tab.isTimerRunning());
-    ASSERT_NE (tab.deviceSelector, nullptr);
+    ASSERT_NE (tab.getDeviceSelector(), nullptr);
     // The selector then fits its own height to its contents.
-    EXPECT_EQ (tab.deviceSelector->getBounds().withHeight (448), juce::Rectangle<int> (320, 8, 460, 448));
-    EXPECT_EQ (tab.busyOverlay->getParentComponent(), nullptr);
-    EXPECT_TRUE (tab.measureButton->isEnabled());
-    EXPECT_TRUE (tab.nextSampleRateButton->isEnabled());
-    EXPECT_TRUE (tab.deviceSelector->isEnabled());
+    EXPECT_EQ (tab.getDeviceSelector()->getBounds().withHeight (448), juce::Rectangle<int> (320, 8, 460, 448));
+    EXPECT_EQ (tab.getBusyOverlay().getParentComponent(), nullptr);
+    EXPECT_TRUE (tab.getMeasureButton().isEnabled());
+    EXPECT_TRUE (tab.getNextSampleRateButton().isEnabled());
+    EXPECT_TRUE (tab.getDeviceSelector()->isEnabled());
 }
 
 TEST_F (MainTabWithoutDevice, MeasureDoesNothingAndTheDeviceButtonsWarn)
@@ -58,18 +57,18 @@ TEST_F (MainTabWithoutDevice, MeasureDoesNothingAndTheDeviceButtonsWarn)
     shown.sampleRateHz = 48000.0;
     shown.latencySamples = 300;
     shown.validMeasurement = true;
-    tab.resultPanel->showResult (shown, {}, false);
-    ASSERT_EQ (tab.resultPanel->sampleRateLabel.getText(), "48.0");
-    ASSERT_EQ (tab.resultPanel->rtlSamplesLabel.getText(), "300");
+    tab.getResultPanel().showResult (shown, {}, false);
+    ASSERT_EQ (tab.getResultPanel().getSampleRateLabel().getText(), "48.0");
+    ASSERT_EQ (tab.getResultPanel().getRtlSamplesLabel().getText(), "300");
 
-    click (*tab.measureButton);
-    EXPECT_EQ (tab.busyOverlay->getParentComponent(), nullptr);
-    EXPECT_TRUE (tab.measureButton->isEnabled());
-    EXPECT_EQ (tab.resultPanel->sampleRateLabel.getText(), "48.0");
-    EXPECT_EQ (tab.resultPanel->rtlSamplesLabel.getText(), "300");
+    click (tab.getMeasureButton());
+    EXPECT_EQ (tab.getBusyOverlay().getParentComponent(), nullptr);
+    EXPECT_TRUE (tab.getMeasureButton().isEnabled());
+    EXPECT_EQ (tab.getResultPanel().getSampleRateLabel().getText(), "48.0");
+    EXPECT_EQ (tab.getResultPanel().getRtlSamplesLabel().getText(), "300");
     EXPECT_TRUE (AlertWindows::findOpen().empty());
 
-    for (auto* button : { tab.nextSampleRateButton.get(), tab.nextBufferSizeButton.get() })
+    for (auto* button : { &tab.getNextSampleRateButton(), &tab.getNextBufferSizeButton() })
     {
         click (*button);
         const auto boxes = AlertWindows::findOpen();
@@ -77,7 +76,7 @@ TEST_F (MainTabWithoutDevice, MeasureDoesNothingAndTheDeviceButtonsWarn)
         EXPECT_EQ (boxes[0].title, "Tamberlo");
         EXPECT_EQ (boxes[0].message, "No audio device selected!");
         EXPECT_EQ (boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
-        EXPECT_TRUE (tab.measureButton->isEnabled());
+        EXPECT_TRUE (tab.getMeasureButton().isEnabled());
         AlertWindows::closeAll();
     }
 }
@@ -91,42 +90,42 @@ TEST_F (MainTabWithoutDevice, StoreCompareStoresOnlyValidResults)
     RtlResult invalid;
 
     // Before any result.
-    click (*tab.storeCompareButton);
-    EXPECT_FALSE (tab.compareMode);
-    EXPECT_FALSE (tab.storeCompareButton->getToggleState());
-    EXPECT_EQ (tab.storedResult.latencySamples, -1);
+    click (tab.getStoreCompareButton());
+    EXPECT_FALSE (tab.isInCompareMode());
+    EXPECT_FALSE (tab.getStoreCompareButton().getToggleState());
+    EXPECT_EQ (tab.getStoredResult().latencySamples, -1);
 
     tab.showResult (valid);
-    click (*tab.storeCompareButton);
-    EXPECT_TRUE (tab.compareMode);
-    EXPECT_TRUE (tab.storeCompareButton->getToggleState());
-    EXPECT_EQ (tab.storedResult.latencySamples, 300);
+    click (tab.getStoreCompareButton());
+    EXPECT_TRUE (tab.isInCompareMode());
+    EXPECT_TRUE (tab.getStoreCompareButton().getToggleState());
+    EXPECT_EQ (tab.getStoredResult().latencySamples, 300);
 
     // The next result is compared with the stored one.
     auto next = valid;
     next.latencySamples = 305;
     next.sampleRateHz = 48000.0;
     tab.showResult (next);
-    EXPECT_EQ (tab.resultPanel->rtlSamplesLabel.getTooltip(), "Stored: 300\nDelta: +5");
+    EXPECT_EQ (tab.getResultPanel().getRtlSamplesLabel().getTooltip(), "Stored: 300\nDelta: +5");
 
     tab.showResult (invalid);
-    click (*tab.storeCompareButton);
-    EXPECT_FALSE (tab.compareMode);
-    EXPECT_FALSE (tab.storeCompareButton->getToggleState());
-    EXPECT_EQ (tab.storedResult.latencySamples, 300);
+    click (tab.getStoreCompareButton());
+    EXPECT_FALSE (tab.isInCompareMode());
+    EXPECT_FALSE (tab.getStoreCompareButton().getToggleState());
+    EXPECT_EQ (tab.getStoredResult().latencySamples, 300);
 }
 
 TEST_F (MainTabWithoutDevice, LayoutOfTheLeftColumn)
 {
     tab.setSize (900, 466);
-    EXPECT_EQ (tab.resultPanel->getBounds(), juce::Rectangle<int> (16, 8, 288, 334));
-    EXPECT_EQ (tab.measureButton->getBounds(), juce::Rectangle<int> (16, 352, 234, 32));
-    EXPECT_EQ (tab.extendedModeToggle->getBounds(), juce::Rectangle<int> (258, 352, 60, 32));
-    EXPECT_EQ (tab.nextSampleRateButton->getBounds(), juce::Rectangle<int> (16, 396, 144, 24));
-    EXPECT_EQ (tab.nextBufferSizeButton->getBounds(), juce::Rectangle<int> (168, 396, 136, 24));
-    EXPECT_EQ (tab.resetDeviceButton->getBounds(), juce::Rectangle<int> (16, 432, 144, 24));
-    EXPECT_EQ (tab.storeCompareButton->getBounds(), juce::Rectangle<int> (168, 432, 136, 24));
-    EXPECT_EQ (tab.measureButton->getButtonText(), "Measure RTL");
-    EXPECT_EQ (tab.extendedModeToggle->getButtonText(), "Ext");
-    EXPECT_TRUE (tab.busyOverlay->getBounds().contains (tab.getLocalBounds()));
+    EXPECT_EQ (tab.getResultPanel().getBounds(), juce::Rectangle<int> (16, 8, 288, 334));
+    EXPECT_EQ (tab.getMeasureButton().getBounds(), juce::Rectangle<int> (16, 352, 234, 32));
+    EXPECT_EQ (tab.getExtendedModeToggle().getBounds(), juce::Rectangle<int> (258, 352, 60, 32));
+    EXPECT_EQ (tab.getNextSampleRateButton().getBounds(), juce::Rectangle<int> (16, 396, 144, 24));
+    EXPECT_EQ (tab.getNextBufferSizeButton().getBounds(), juce::Rectangle<int> (168, 396, 136, 24));
+    EXPECT_EQ (tab.getResetDeviceButton().getBounds(), juce::Rectangle<int> (16, 432, 144, 24));
+    EXPECT_EQ (tab.getStoreCompareButton().getBounds(), juce::Rectangle<int> (168, 432, 136, 24));
+    EXPECT_EQ (tab.getMeasureButton().getButtonText(), "Measure RTL");
+    EXPECT_EQ (tab.getExtendedModeToggle().getButtonText(), "Ext");
+    EXPECT_TRUE (tab.getBusyOverlay().getBounds().contains (tab.getLocalBounds()));
 }

@@ -25,9 +25,9 @@ struct PanelTexts
     bool warning;
 };
 
-PanelTexts textsOf (const MostRecentResultPanel& p)
+PanelTexts textsOf (MostRecentResultPanel& p)
 {
-    return { p.rtlSamplesLabel.getText(), p.rtlMsecLabel.getText(), p.reportedRtlLabel.getText(), p.sampleRateLabel.getText(), p.bufferSizeLabel.getText(), p.returnLevelLabel.getText(), p.noiseFloorLabel.getText(), p.suspectWarningLabel.isVisible() };
+    return { p.getRtlSamplesLabel().getText(), p.getRtlMsecLabel().getText(), p.getReportedRtlLabel().getText(), p.getSampleRateLabel().getText(), p.getBufferSizeLabel().getText(), p.getReturnLevelLabel().getText(), p.getNoiseFloorLabel().getText(), p.getSuspectWarningLabel().isVisible() };
 }
 
 void expectTexts (const PanelTexts& actual, const PanelTexts& expected)
@@ -49,12 +49,12 @@ TEST (ResultPanel, ClearShowsDashesWithoutTooltipsOrWarning)
     auto suspect = validResult();
     suspect.suspectResult = true;
     panel.showResult (suspect, validResult(), true);
-    ASSERT_TRUE (panel.suspectWarningLabel.isVisible());
+    ASSERT_TRUE (panel.getSuspectWarningLabel().isVisible());
 
     panel.clear();
     expectTexts (textsOf (panel), { "--", "--", "--", "--", "--", "--", "--", false });
 
-    for (auto* label : { &panel.rtlSamplesLabel, &panel.rtlMsecLabel, &panel.reportedRtlLabel, &panel.sampleRateLabel, &panel.bufferSizeLabel, &panel.returnLevelLabel, &panel.noiseFloorLabel })
+    for (auto* label : { &panel.getRtlSamplesLabel(), &panel.getRtlMsecLabel(), &panel.getReportedRtlLabel(), &panel.getSampleRateLabel(), &panel.getBufferSizeLabel(), &panel.getReturnLevelLabel(), &panel.getNoiseFloorLabel() })
         EXPECT_TRUE (label->getTooltip().isEmpty());
 }
 
@@ -119,8 +119,8 @@ TEST (ResultPanel, ReportedLatencyTooltipListsTheComponents)
 {
     MostRecentResultPanel panel;
     panel.showResult (validResult(), {}, false);
-    EXPECT_EQ (panel.reportedRtlLabel.getTooltip(), "Latency components:\n\n- Input latency = 256\n- Output latency = 512\n");
-    EXPECT_TRUE (panel.rtlSamplesLabel.getTooltip().isEmpty());
+    EXPECT_EQ (panel.getReportedRtlLabel().getTooltip(), "Latency components:\n\n- Input latency = 256\n- Output latency = 512\n");
+    EXPECT_TRUE (panel.getRtlSamplesLabel().getTooltip().isEmpty());
 
     auto coreAudio = validResult();
     coreAudio.deviceTypeName = "coreaudio";
@@ -133,7 +133,7 @@ TEST (ResultPanel, ReportedLatencyTooltipListsTheComponents)
     coreAudio.coreAudioOutputBufferFrameSize = 7;
     coreAudio.coreAudioOutputStreamLatency = 8;
     panel.showResult (coreAudio, {}, false);
-    EXPECT_EQ (panel.reportedRtlLabel.getTooltip(),
+    EXPECT_EQ (panel.getReportedRtlLabel().getTooltip(),
                "Latency components:\n\n- Input latency = 256\n- Output latency = 512\n"
                "\n- Input device latency = 1\n- Input safety offset = 2\n- Input buffer frame size = 3\n- Input stream latency = 4\n"
                "\n- Output device latency = 5\n- Output safety offset = 6\n- Output buffer frame size = 7\n- Output stream latency = 8\n");
@@ -165,13 +165,13 @@ TEST (ResultPanel, CompareModeShowsStoredValuesAndDifferences)
         MostRecentResultPanel panel;
         panel.showResult (current, stored, true);
 
-        EXPECT_EQ (panel.rtlSamplesLabel.getTooltip(), c.samplesTooltip);
-        EXPECT_EQ (panel.rtlMsecLabel.getTooltip(), c.msecTooltip);
-        EXPECT_EQ (panel.reportedRtlLabel.getTooltip(), "Stored: 0\n\nLatency components:\n\n- Input latency = 256\n- Output latency = 512\n");
-        EXPECT_EQ (panel.sampleRateLabel.getTooltip(), "Stored: 48000");
-        EXPECT_EQ (panel.bufferSizeLabel.getTooltip(), "Stored: 256");
-        EXPECT_EQ (panel.returnLevelLabel.getTooltip(), "Stored: 0.0");
-        EXPECT_EQ (panel.noiseFloorLabel.getTooltip(), "Stored: -96.3");
+        EXPECT_EQ (panel.getRtlSamplesLabel().getTooltip(), c.samplesTooltip);
+        EXPECT_EQ (panel.getRtlMsecLabel().getTooltip(), c.msecTooltip);
+        EXPECT_EQ (panel.getReportedRtlLabel().getTooltip(), "Stored: 0\n\nLatency components:\n\n- Input latency = 256\n- Output latency = 512\n");
+        EXPECT_EQ (panel.getSampleRateLabel().getTooltip(), "Stored: 48000");
+        EXPECT_EQ (panel.getBufferSizeLabel().getTooltip(), "Stored: 256");
+        EXPECT_EQ (panel.getReturnLevelLabel().getTooltip(), "Stored: 0.0");
+        EXPECT_EQ (panel.getNoiseFloorLabel().getTooltip(), "Stored: -96.3");
     }
 }
 
@@ -180,13 +180,13 @@ TEST (ResultPanel, LabelsSitInTheirPlaces)
     MostRecentResultPanel panel;
     EXPECT_EQ (panel.getBounds().getWidth(), 288);
     EXPECT_EQ (panel.getBounds().getHeight(), 334);
-    EXPECT_EQ (panel.rtlSamplesLabel.getBounds(), juce::Rectangle<int> (125, 62, 80, 32));
-    EXPECT_EQ (panel.rtlMsecLabel.getBounds(), juce::Rectangle<int> (125, 102, 80, 24));
-    EXPECT_EQ (panel.suspectWarningLabel.getBounds(), juce::Rectangle<int> (108, 128, 114, 24));
-    EXPECT_EQ (panel.rtlSamplesLabel.getFont().getHeight(), 20.0f);
-    EXPECT_EQ (panel.sampleRateLabel.getFont().getHeight(), 15.0f);
-    EXPECT_EQ (panel.suspectWarningLabel.findColour (juce::Label::textColourId), juce::Colour (0xffffff00));
-    EXPECT_FALSE (panel.suspectWarningLabel.isVisible());
-    EXPECT_TRUE (panel.suspectWarningLabel.getText().isNotEmpty());
-    EXPECT_TRUE (panel.suspectWarningLabel.getTooltip().startsWith ("The measured figure is very different"));
+    EXPECT_EQ (panel.getRtlSamplesLabel().getBounds(), juce::Rectangle<int> (125, 62, 80, 32));
+    EXPECT_EQ (panel.getRtlMsecLabel().getBounds(), juce::Rectangle<int> (125, 102, 80, 24));
+    EXPECT_EQ (panel.getSuspectWarningLabel().getBounds(), juce::Rectangle<int> (108, 128, 114, 24));
+    EXPECT_EQ (panel.getRtlSamplesLabel().getFont().getHeight(), 20.0f);
+    EXPECT_EQ (panel.getSampleRateLabel().getFont().getHeight(), 15.0f);
+    EXPECT_EQ (panel.getSuspectWarningLabel().findColour (juce::Label::textColourId), juce::Colour (0xffffff00));
+    EXPECT_FALSE (panel.getSuspectWarningLabel().isVisible());
+    EXPECT_TRUE (panel.getSuspectWarningLabel().getText().isNotEmpty());
+    EXPECT_TRUE (panel.getSuspectWarningLabel().getTooltip().startsWith ("The measured figure is very different"));
 }

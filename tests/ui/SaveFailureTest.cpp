@@ -138,8 +138,8 @@ TEST_P (SaveFailureCause, KeepsTheOldArchiveAndTheRowsLogsEachFailureTellsOnceAn
         tab.addResult (TestRecord (300 * 1000).device ("loop").validMeasurement().latency (300));
         ASSERT_TRUE (run.model.finishSaving());
 
-        EXPECT_EQ (tab.tableData.getNumRows(), 3);
-        EXPECT_EQ (tab.table->getNumRows(), 3);
+        EXPECT_EQ (run.model.getNumRows(), 3);
+        EXPECT_EQ (tab.getTable().getNumRows(), 3);
 
         const auto failures = log.getLinesStartingWith (saveFailureLogLine);
         ASSERT_EQ (failures.size(), 2);
@@ -211,7 +211,7 @@ TEST_F (SaveFailedOnce, ClearingTheTableTellsWhenItsArchiveCannotBeRewritten)
     const juce::String title { "The log table could not be cleared in its archive" };
     ASSERT_TRUE (waitForBox (title));
     EXPECT_TRUE (messageOfBox (title).contains ("Is a directory")) << messageOfBox (title);
-    EXPECT_EQ (tab.tableData.getNumRows(), 0);
+    EXPECT_EQ (run.model.getNumRows(), 0);
 }
 
 TEST_F (SaveFailureTest, ExportTellsWhenTheFileCannotBeWritten)
@@ -219,7 +219,7 @@ TEST_F (SaveFailureTest, ExportTellsWhenTheFileCannotBeWritten)
     ProgramRun run (TestEnvironment::getHome().getChildFile ("export-archive.xml"));
     auto& tab = run.tab;
     tab.addResult (TestRecord (100 * 1000).device ("loop").validMeasurement().latency (100));
-    const auto folder = tab.resultsLogger->getLogFile().getParentDirectory();
+    const auto folder = tab.getMeasurementsLogFile().getParentDirectory();
 
     // A folder in the export's place, for this minute and the next.
     juce::Array<juce::File> blockers;
@@ -276,7 +276,7 @@ TEST_F (SaveFailureTest, ClearingTheResultsFileTellsWhenItFails)
 {
     ProgramRun run (TestEnvironment::getHome().getChildFile ("clear-archive.xml"));
     auto& tab = run.tab;
-    const auto logFile = tab.resultsLogger->getLogFile();
+    const auto logFile = tab.getMeasurementsLogFile();
     const auto kept = logFile.getSiblingFile ("kept log");
     logFile.moveFileTo (kept);
     logFile.createDirectory();
@@ -383,7 +383,7 @@ TEST_P (MeasurementsLogFault, IsToldOncePerRunLoggedEachTimeAndTriedAgainWhileTh
         const RtlResult third = TestRecord (300 * 1000).device ("loop").validMeasurement().latency (300);
         tab.addResult (third);
         EXPECT_EQ (log.getLinesStartingWith (measurementsLogLine).size(), 3);
-        EXPECT_TRUE (logFile.loadFileAsString().contains (tab.tableData.getCsvRow (third) + "\r\n"));
+        EXPECT_TRUE (logFile.loadFileAsString().contains (run.model.getCsvRow (third) + "\r\n"));
     }
 
     EXPECT_EQ (latenciesIn (archive), juce::Array<int> ({ 100, 200, 300 }));

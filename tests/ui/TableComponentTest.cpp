@@ -55,7 +55,7 @@ protected:
         return devices;
     }
 
-    juce::TableHeaderComponent& header() { return view->table.getHeader(); }
+    juce::TableHeaderComponent& header() { return view->getListBox().getHeader(); }
 
     juce::File archive = TestEnvironment::getHome().getChildFile ("table-archive.xml");
     std::unique_ptr<LogTableData> data;
@@ -116,7 +116,7 @@ TEST_F (TableTest, ASavedLayoutAndSortSurviveARestart)
 
 TEST_F (TableTest, AnEditedNoteIsStoredAndSurvivesARestart)
 {
-    auto* notes = dynamic_cast<juce::Label*> (view->table.getCellComponent (notesId, 1));
+    auto* notes = dynamic_cast<juce::Label*> (view->getListBox().getCellComponent (notesId, 1));
     ASSERT_NE (notes, nullptr);
 
     notes->showEditor();
@@ -128,18 +128,18 @@ TEST_F (TableTest, AnEditedNoteIsStoredAndSurvivesARestart)
 
     makeView();
     EXPECT_EQ (data->getCellTextById (1, notesId), "checked \"twice\" & <ok>");
-    auto* reloadedNotes = dynamic_cast<juce::Label*> (view->table.getCellComponent (notesId, 1));
+    auto* reloadedNotes = dynamic_cast<juce::Label*> (view->getListBox().getCellComponent (notesId, 1));
     ASSERT_NE (reloadedNotes, nullptr);
     EXPECT_EQ (reloadedNotes->getText(), "checked \"twice\" & <ok>");
 }
 
 TEST_F (TableTest, DeleteKeyRemovesTheSelectedRowFromTableAndArchive)
 {
-    view->table.selectRow (2);
-    EXPECT_TRUE (view->table.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    view->getListBox().selectRow (2);
+    EXPECT_TRUE (view->getListBox().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
     EXPECT_EQ (devicesInOrder(), juce::StringArray ({ "a", "b" }));
-    EXPECT_EQ (view->table.getNumRows(), 2);
-    EXPECT_LT (view->table.getSelectedRow(), 2);
+    EXPECT_EQ (view->getListBox().getNumRows(), 2);
+    EXPECT_LT (view->getListBox().getSelectedRow(), 2);
 
     ASSERT_TRUE (data->finishSaving());
     LogTableData reloaded (archive);

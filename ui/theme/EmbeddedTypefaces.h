@@ -21,12 +21,17 @@ public:
     juce::Typeface::Ptr getTypefaceFor (const juce::Font& font) const;
 
     //==============================================================================
+    juce::Typeface::Ptr getOpenSansRegular() const noexcept { return openSansRegular; }
+    juce::Typeface::Ptr getOpenSansBold() const noexcept { return openSansBold; }
+    juce::Typeface::Ptr getOpenSansItalic() const noexcept { return openSansItalic; }
+    juce::Typeface::Ptr getRussoOne() const noexcept { return russoOne; }
+
+private:
     const juce::Typeface::Ptr openSansRegular;
     const juce::Typeface::Ptr openSansBold;
     const juce::Typeface::Ptr openSansItalic;
     const juce::Typeface::Ptr russoOne;
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EmbeddedTypefaces)
 };
 } // namespace Gui

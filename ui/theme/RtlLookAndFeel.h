@@ -55,10 +55,11 @@ public:
         the side away from the nearer edges, and kept inside the parent area. */
     static juce::Rectangle<int> placeTooltip (float layoutWidth, float layoutHeight, juce::Point<int> screenPos, juce::Rectangle<int> parentArea);
 
-    //==============================================================================
-    const EmbeddedTypefaces embeddedTypefaces;
+    const EmbeddedTypefaces& getEmbeddedTypefaces() const noexcept { return embeddedTypefaces; }
 
 private:
+    const EmbeddedTypefaces embeddedTypefaces;
+
     static juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RtlLookAndFeel)
