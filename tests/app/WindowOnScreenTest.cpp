@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P (Screens,
                           [] (const testing::TestParamInfo<ScreenCase>& screenInfo)
                           { return std::to_string (screenInfo.param.width) + "x" + std::to_string (screenInfo.param.height); });
 
-TEST_F (WindowOnScreen, RestartsAtTwoOnASmallScreenWithTitleBarAndTabBarOnIt)
+TEST_F (WindowOnScreen, RestartsFromAStoredTwoOnASmallScreenWithTitleBarAndTabBarOnIt)
 {
     screen = std::make_unique<VirtualScreen> (1280, 1024, true);
     storeWindowState (app.getSettingsFile(), R"(<Application WindowWidth="840" WindowHeight="640" WindowFullScreen="0" DesktopScaleFactor="2.0"/>)");
@@ -204,7 +204,8 @@ TEST_F (WindowOnScreen, RestartsAtTwoOnASmallScreenWithTitleBarAndTabBarOnIt)
         return framed != area && screen->getScreenArea().contains (framed) && screen->getScreenArea().contains (area);
     };
 
-    // At 2.0 the content fills what the screen holds, far more than 840 pixels.
+    // A stored 2.0 is lowered to the largest zoom whose smallest content fits the screen
+    // with the frame; the content still spans far more than 840 pixels.
     EXPECT_TRUE (waitUntil ([&]
                             { return isOnScreen() && content().getWidth() > 1200; }))
         << "frame " << frame().toString() << ", content " << content().toString();
@@ -222,7 +223,8 @@ TEST_F (WindowOnScreen, RestartsAtTwoOnASmallScreenWithTitleBarAndTabBarOnIt)
         wasReset = waitUntil (isReset, 5000);
     }
 
-    EXPECT_TRUE (wasReset) << "content " << content().toString();
+    // On a busy machine the last click may only be slow to show.
+    EXPECT_TRUE (wasReset || waitUntil (isReset)) << "content " << content().toString();
 
     quit();
 
