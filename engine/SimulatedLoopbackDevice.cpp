@@ -243,7 +243,7 @@ void SimulatedLoopbackDevice::waitForNextBlock (double& nextBlockDueMs)
     const double nowMs = juce::Time::getMillisecondCounterHiRes();
 
     // After a pause, or in the fast pace, the clock starts again from now instead of catching up.
-    if (! settings.realTimePace || nextBlockDueMs < nowMs - 100.0)
+    if (! settings.realTimePace || nextBlockDueMs < nowMs - longestCatchUpMs)
         nextBlockDueMs = nowMs;
 
     if (! settings.realTimePace)

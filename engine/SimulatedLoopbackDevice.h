@@ -47,6 +47,10 @@ public:
     int getInputLatencyInSamples() override;
     int getXRunCount() const noexcept override;
 
+    /** At the sample rate's pace, a stream that fell behind by up to this long catches up
+        with its clock at once; further behind, the clock starts again from the moment. */
+    static constexpr double longestCatchUpMs = 100.0;
+
 protected:
     //==============================================================================
     /** Called on the device thread before each block, and every millisecond while the

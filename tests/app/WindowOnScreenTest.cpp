@@ -204,27 +204,29 @@ TEST_F (WindowOnScreen, RestartsFromAStoredTwoOnASmallScreenWithTitleBarAndTabBa
         return framed != area && screen->getScreenArea().contains (framed) && screen->getScreenArea().contains (area);
     };
 
-    // A stored 2.0 is lowered to the largest zoom whose smallest content fits the screen
-    // with the frame; the content still spans far more than 840 pixels.
+    // A stored 2.0 is lowered to 1.5, the largest zoom whose smallest content fits this
+    // screen with the window manager's frame; the stored size was the smallest.
     EXPECT_TRUE (waitUntil ([&]
-                            { return isOnScreen() && content().getWidth() > 1200; }))
+                            { return isOnScreen() && showsSmallestSizeAt (1.5f); }))
         << "frame " << frame().toString() << ", content " << content().toString();
 
     // A double click on the header returns to 100 %, at the stored size, still on the screen.
     // The window manager may take the first click on a new window to give it the focus, so
-    // the user clicks again when nothing happened.
-    const auto isReset = [&]
-    { return content().getWidth() == 840 && content().getHeight() == 640 && isOnScreen(); };
-    auto wasReset = false;
+    // the user clicks again while the window has not begun to shrink; never once it has,
+    // when a click could land on the moving window's title bar and maximise it.
+    auto shrank = false;
 
-    for (int attempt = 0; attempt < 3 && ! wasReset; ++attempt)
+    for (int attempt = 0; attempt < 3 && ! shrank; ++attempt)
     {
         screen->doubleClick (window(), headerPoint);
-        wasReset = waitUntil (isReset, 5000);
+        shrank = waitUntil ([&]
+                            { return content().getWidth() > 0 && content().getWidth() < 1260; },
+                            5000);
     }
 
-    // On a busy machine the last click may only be slow to show.
-    EXPECT_TRUE (wasReset || waitUntil (isReset)) << "content " << content().toString();
+    EXPECT_TRUE (waitUntil ([&]
+                            { return content().getWidth() == 840 && content().getHeight() == 640 && isOnScreen(); }))
+        << "content " << content().toString();
 
     quit();
 
@@ -395,8 +397,11 @@ TEST_F (WindowOnScreen, NamesItselfForTaskBarsAndWindowLists)
     screen = std::make_unique<VirtualScreen> (1280, 1024, false);
     start();
 
+    // The window is found by its older name, which the title sets first.
     for (const auto* name : { "_NET_WM_NAME", "_NET_WM_ICON_NAME" })
-        EXPECT_EQ (screen->readText (window(), name, "UTF8_STRING"), std::optional<juce::String> ("Tamberlo")) << name;
+        EXPECT_TRUE (waitUntil ([&]
+                                { return screen->readText (window(), name, "UTF8_STRING") == std::optional<juce::String> ("Tamberlo"); }))
+            << name << " reads " << screen->readText (window(), name, "UTF8_STRING").value_or ("nothing");
 
     quit();
 }

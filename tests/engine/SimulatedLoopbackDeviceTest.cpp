@@ -244,9 +244,9 @@ TEST (SimulatedLoopbackDevice, MeasuresAtRealTimePace)
     EXPECT_TRUE (result->validMeasurement);
     EXPECT_FALSE (result->suspectResult);
 
-    // At real-time pace the stream is never ahead of the clock (a busy machine only makes
-    // it later): all but the first block took their time.
+    // At real-time pace the stream is never ahead of its clock: all but the first block took
+    // their time, less what a stream that a busy machine had held back caught up at once.
     const auto samplesPlayed = rig.device().getSampleClock() - clockBefore;
     ASSERT_GT (samplesPlayed, setup.bufferSize);
-    EXPECT_GE (elapsedMs, (double) (samplesPlayed - 2 * setup.bufferSize) * 1000.0 / setup.sampleRate);
+    EXPECT_GE (elapsedMs, (double) (samplesPlayed - 2 * setup.bufferSize) * 1000.0 / setup.sampleRate - SimulatedLoopbackDevice::longestCatchUpMs);
 }

@@ -12,7 +12,9 @@ namespace ChildProcesses
 {
 pid_t start (const juce::StringArray& arguments, const juce::File& outputFile, bool includeErrorOutput)
 {
-    std::vector<std::string> strings;
+    // The child is killed when this process ends, however it ends (a crash, a time-out's
+    // kill, an exit from inside JUCE), so no program or server of a test outlives it.
+    std::vector<std::string> strings { "setpriv", "--pdeathsig", "KILL", "--" };
     for (const auto& argument : arguments)
         strings.push_back (argument.toStdString());
 

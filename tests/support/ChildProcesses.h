@@ -5,7 +5,9 @@
 #include <sys/types.h>
 
 /** Starting, waiting for and stopping helper programs by process id, with every wait
-    bounded. Their output goes to /dev/null. */
+    bounded. Their output goes to /dev/null. Each is killed when the test process ends,
+    whether or not the test stopped it. Start them from a thread that outlives them: the
+    kill comes when the starting thread ends. */
 namespace ChildProcesses
 {
 /** Starts a program found on the PATH; returns its process id, or -1. Its standard output
