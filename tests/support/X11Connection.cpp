@@ -20,6 +20,13 @@ X11Connection::X11Connection (const juce::String& displayName)
     // The handler is the whole program's, not the connection's, so it stays.
     XSetErrorHandler (ignoreError);
     display = XOpenDisplay (displayName.isEmpty() ? nullptr : displayName.toRawUTF8());
+
+    // The server may end while this connection is open (a test ends it, or another test's
+    // server that took over a display number ends): its requests then fail, where Xlib
+    // would end the whole test program.
+    if (display != nullptr)
+        XSetIOErrorExitHandler (
+            display, [] (::Display*, void*) {}, nullptr);
 }
 
 X11Connection::~X11Connection()
