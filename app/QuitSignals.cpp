@@ -26,12 +26,15 @@ bool makePipe (int ends[2], bool nonBlockingRead)
     return true;
 }
 
+// The signals that ask the program to quit.
+constexpr int quitSignalNumbers[] = { SIGINT, SIGTERM, SIGHUP };
+
 sigset_t quitSignalSet()
 {
     sigset_t signals;
     sigemptyset (&signals);
 
-    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    for (const auto signalNumber : quitSignalNumbers)
         sigaddset (&signals, signalNumber);
 
     return signals;
@@ -129,7 +132,7 @@ void QuitSignals::ignoreFromNowOn()
     ignore.sa_handler = SIG_IGN;
     sigemptyset (&ignore.sa_mask);
 
-    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    for (const auto signalNumber : quitSignalNumbers)
         ::sigaction (signalNumber, &ignore, nullptr);
 }
 

@@ -176,6 +176,8 @@ void TamberloApplication::shutdown()
     if (! startupEnded)
         programEnd.endNow (ProgramEnd::ExitCode::startupStuck, "the audio start-up was still inside a driver call after " + driverWait);
 
+    // The thread stays until the end, which a close held by the driver reaches without
+    // waiting for it (its destructor would).
     AudioDeviceThread closing ("Audio close", [this]
                                { deviceManager.closeAudioDevice(); });
     closing.start();

@@ -4,6 +4,8 @@
 
 #include "app/WindowManagerState.h"
 
+#include <optional>
+
 #include <poll.h>
 
 namespace
@@ -14,6 +16,26 @@ namespace
 {
     auto* peer = window.getPeer();
     return peer != nullptr ? (::Window) peer->getNativeHandle() : 0;
+}
+
+/** The state a window manager has marked the window with (WM_STATE): every window it has
+    taken on has one, minimised ones included; none before. */
+std::optional<unsigned long> readWindowManagerMark (::Display* display, ::Window windowHandle)
+{
+    using namespace juce::XWindowSystemUtilities;
+    const auto wmState = Atoms::getIfExists (display, "WM_STATE");
+
+    if (wmState == None)
+        return std::nullopt;
+
+    const GetXProperty property (display, windowHandle, wmState, 0, 2, false, AnyPropertyType);
+
+    if (! property.success || property.numItems == 0 || property.data == nullptr)
+        return std::nullopt;
+
+    // Format 32 properties come as an array of longs whatever the size of a long. A mark in
+    // another format still says that a window manager took the window on.
+    return property.actualFormat == 32 ? *reinterpret_cast<const unsigned long*> (property.data) : (unsigned long) WithdrawnState;
 }
 } // namespace
 
@@ -85,12 +107,6 @@ WindowManagerState::Maximised WindowManagerState::getMaximised (const juce::Comp
     return { has (fullScreen) || has (horizontal), has (fullScreen) || has (vertical) };
 }
 
-bool WindowManagerState::isMaximised (const juce::Component& window) const
-{
-    const auto maximised = getMaximised (window);
-    return maximised.horizontally && maximised.vertically;
-}
-
 bool WindowManagerState::isWaitingToBeShown (const juce::Component& window) const
 {
     const auto windowHandle = windowOf (window);
@@ -104,15 +120,7 @@ bool WindowManagerState::isWaitingToBeShown (const juce::Component& window) cons
     if (juce::X11Symbols::getInstance()->xGetWindowAttributes (display, windowHandle, &attributes) == 0 || attributes.map_state != IsUnmapped)
         return false;
 
-    // A window manager marks every window it has taken on, minimised ones included, with WM_STATE.
-    using namespace juce::XWindowSystemUtilities;
-    const auto wmState = Atoms::getIfExists (display, "WM_STATE");
-
-    if (wmState == None)
-        return true;
-
-    const GetXProperty property (display, windowHandle, wmState, 0, 2, false, AnyPropertyType);
-    return ! (property.success && property.numItems > 0);
+    return ! readWindowManagerMark (display, windowHandle).has_value();
 }
 
 bool WindowManagerState::isMinimised (const juce::Component& window) const
@@ -122,18 +130,7 @@ bool WindowManagerState::isMinimised (const juce::Component& window) const
     if (windowHandle == 0 || connection == nullptr)
         return false;
 
-    using namespace juce::XWindowSystemUtilities;
-    auto* display = toDisplay (connection);
-    const auto wmState = Atoms::getIfExists (display, "WM_STATE");
-
-    if (wmState == None)
-        return false;
-
-    const GetXProperty property (display, windowHandle, wmState, 0, 2, false, AnyPropertyType);
-
-    // Format 32 properties come as an array of longs whatever the size of a long.
-    return property.success && property.actualFormat == 32 && property.numItems > 0 && property.data != nullptr
-           && *reinterpret_cast<const unsigned long*> (property.data) == IconicState;
+    return readWindowManagerMark (toDisplay (connection), windowHandle) == IconicState;
 }
 
 void WindowManagerState::askToShow (const juce::Component& window) const

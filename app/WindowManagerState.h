@@ -18,7 +18,8 @@ public:
     bool isPresent() const;
 
     /** The directions in which the window manager shows the window maximised; full screen
-        counts as both. */
+        counts as both. JUCE's own full-screen flag covers only what JUCE set itself, and a
+        window manager's restore never clears it. */
     struct Maximised
     {
         bool horizontally = false;
@@ -26,11 +27,6 @@ public:
     };
 
     Maximised getMaximised (const juce::Component& window) const;
-
-    /** True when the window manager shows the window maximised in both directions, or
-        full screen. JUCE's own full-screen flag covers only what JUCE set itself, and a
-        window manager's restore never clears it. */
-    bool isMaximised (const juce::Component& window) const;
 
     /** True while the window is neither on the screen nor taken on by a window manager:
         its request to be shown has not been answered yet. */

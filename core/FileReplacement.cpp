@@ -55,39 +55,6 @@ void moveOn (FileReplacement::Progress* progress)
 }
 
 /** Writes everything, continuing after short writes; false with errno set on failure. */
-bool writeAll (int fd, const char* data, size_t numBytes, FileReplacement::Progress* progress = nullptr)
-{
-    size_t unsynced = 0;
-
-    while (numBytes > 0)
-    {
-        const auto written = ::write (fd, data, std::min (numBytes, writeChunkBytes));
-
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-
-            return false;
-        }
-
-        data += written;
-        numBytes -= (size_t) written;
-        unsynced += (size_t) written;
-        moveOn (progress);
-
-        if (progress != nullptr && unsynced >= syncChunkBytes)
-        {
-            if (::fdatasync (fd) != 0)
-                return false;
-
-            unsynced = 0;
-            moveOn (progress);
-        }
-    }
-
-    return true;
-}
 
 /** Makes the rename itself durable; a folder that cannot be synced changes nothing. */
 void syncFolder (const juce::File& folder)
@@ -135,6 +102,41 @@ juce::File FileReplacement::followSymbolicLinks (const juce::File& file)
     return target;
 }
 
+bool FileReplacement::writeAll (int fd, const void* bytes, size_t numBytes, Progress* progress)
+{
+    auto* data = static_cast<const char*> (bytes);
+    size_t unsynced = 0;
+
+    while (numBytes > 0)
+    {
+        const auto written = ::write (fd, data, std::min (numBytes, writeChunkBytes));
+
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            return false;
+        }
+
+        data += written;
+        numBytes -= (size_t) written;
+        unsynced += (size_t) written;
+        moveOn (progress);
+
+        if (progress != nullptr && unsynced >= syncChunkBytes)
+        {
+            if (::fdatasync (fd) != 0)
+                return false;
+
+            unsynced = 0;
+            moveOn (progress);
+        }
+    }
+
+    return true;
+}
+
 juce::Result FileReplacement::replaceContents (const juce::File& file, const void* data, size_t numBytes, Progress* progress)
 {
     const auto target = followSymbolicLinks (file);
@@ -156,7 +158,7 @@ juce::Result FileReplacement::replaceContents (const juce::File& file, const voi
     if (targetExists)
         ::fchmod (fd, replaced.st_mode & 07777);
 
-    const bool written = writeAll (fd, static_cast<const char*> (data), numBytes, progress) && ::fsync (fd) == 0;
+    const bool written = writeAll (fd, data, numBytes, progress) && ::fsync (fd) == 0;
     const int writeError = errno;
     moveOn (progress);
 
@@ -221,7 +223,7 @@ juce::Result FileReplacement::appendContents (const juce::File& file, const void
         return notRegular (file, status);
     }
 
-    const bool written = writeAll (fd, static_cast<const char*> (data), numBytes);
+    const bool written = writeAll (fd, data, numBytes);
     const int writeError = errno;
 
     if (::close (fd) != 0 || ! written)

@@ -23,6 +23,11 @@ juce::File followSymbolicLinks (const juce::File& file);
     part of them made durable, the rename. */
 using Progress = std::atomic<juce::uint64>;
 
+/** Writes every byte to an open file, through interrupted writes, in chunks that count as
+    progress when it is given (and are then made durable every few MB); false at the first
+    failed write. */
+bool writeAll (int fd, const void* data, size_t numBytes, Progress* progress = nullptr);
+
 /** Writes the bytes in the file's place. On failure the old file is untouched, no
     temporary file remains, and the result says which step failed and why. A slow disk
     takes long, and the progress, when given, shows that it still moves. */

@@ -39,12 +39,7 @@ bool copyWhole (const juce::File& source, const juce::File& target, mode_t mode)
             break;
         }
 
-        for (ssize_t done = 0; copied && done < got;)
-        {
-            const auto written = ::write (out, buffer + done, (size_t) (got - done));
-            copied = written > 0 || (written < 0 && errno == EINTR);
-            done += juce::jmax ((ssize_t) 0, written);
-        }
+        copied = FileReplacement::writeAll (out, buffer, (size_t) got);
     }
 
     ::close (in);

@@ -14,14 +14,6 @@ namespace
 constexpr int exitTimeoutMs = 20000;
 const juce::String asteriskLine = juce::String::repeatedString ("*", 58);
 
-juce::File freshHome (const juce::String& name)
-{
-    auto home = TestEnvironment::getHome().getChildFile (name);
-    home.deleteRecursively();
-    home.createDirectory();
-    return home;
-}
-
 // The last line the program writes while it starts: its audio device has opened.
 const juce::String audioStartedLine { "RTL: Audio Device about to start or restart" };
 
@@ -42,7 +34,7 @@ juce::StringArray nonEmptyLines (const juce::File& file)
 
 TEST (Application, StartAndQuitWriteTheDebugLogsOpeningAndClosingBlocks)
 {
-    AppProcess app (freshHome ("start-and-quit"));
+    AppProcess app (TestEnvironment::freshHome ("start-and-quit"));
     ASSERT_TRUE (app.start());
     ASSERT_TRUE (app.waitForLogLine (audioStartedLine));
 
@@ -66,7 +58,7 @@ TEST (Application, InterruptTerminateAndHangUpSignalsQuitInOrder)
     for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
     {
         SCOPED_TRACE ("signal " + juce::String (signalNumber));
-        AppProcess app (freshHome ("signal-" + juce::String (signalNumber)));
+        AppProcess app (TestEnvironment::freshHome ("signal-" + juce::String (signalNumber)));
         ASSERT_TRUE (app.start());
         ASSERT_TRUE (app.waitForLogLine (audioStartedLine));
 
@@ -85,7 +77,7 @@ TEST (Application, InterruptTerminateAndHangUpSignalsQuitInOrder)
 
 TEST (Application, SecondStartEndsAtOnceAndLeavesTheLogUnchanged)
 {
-    const auto home = freshHome ("second-start");
+    const auto home = TestEnvironment::freshHome ("second-start");
     AppProcess first (home);
     ASSERT_TRUE (first.start());
     // Once its audio device is open, the first instance has made every file it makes at start.
@@ -109,7 +101,7 @@ TEST (Application, SecondStartEndsAtOnceAndLeavesTheLogUnchanged)
 TEST (Application, OversizedDebugLogIsCutToItsLastTenMebibytes)
 {
     constexpr juce::int64 limit = 10485760;
-    const auto home = freshHome ("oversized-log");
+    const auto home = TestEnvironment::freshHome ("oversized-log");
     AppProcess app (home);
     app.getDataFolder().createDirectory();
 
@@ -145,7 +137,7 @@ TEST (Application, OversizedDebugLogIsCutToItsLastTenMebibytes)
 
 TEST (Application, StartRemovesOnlyTheTemporaryFilesOfItsOwnFiles)
 {
-    AppProcess app (freshHome ("own-leftovers"));
+    AppProcess app (TestEnvironment::freshHome ("own-leftovers"));
     const auto folder = app.getDataFolder();
     ASSERT_TRUE (folder.createDirectory().wasOk());
 
@@ -177,7 +169,7 @@ TEST (Application, QuitDuringStartUpNeverCrashesOrHangs)
         for (auto delayMs : { 0, 5, 10, 15, 30, 50, 100, 250, 500, 2000 })
         {
             SCOPED_TRACE ("quit after " + juce::String (delayMs) + " ms, round " + juce::String (round));
-            AppProcess app (freshHome ("early-quit"));
+            AppProcess app (TestEnvironment::freshHome ("early-quit"));
             ASSERT_TRUE (app.start());
             // JUCE handles the interrupt from the moment its message loop exists, which is
             // before the debug log opens.
@@ -384,8 +376,8 @@ class HostileFile : public testing::TestWithParam<HostileCase>
 TEST_P (HostileFile, StartsQuicklyShowsNoMarkerAndKeepsTheOriginalAside)
 {
     const auto& c = GetParam();
-    AppProcess app (freshHome (juce::String ("hostile-") + c.name));
-    const HostileSetup setup { freshHome (juce::String ("hostile-") + c.name),
+    AppProcess app (TestEnvironment::freshHome (juce::String ("hostile-") + c.name));
+    const HostileSetup setup { TestEnvironment::freshHome (juce::String ("hostile-") + c.name),
                                app.getDataFolder(),
                                app.getDataFolder().getChildFile ("Log table data archive.xml"),
                                app.getSettingsFile() };

@@ -12,14 +12,6 @@ namespace
 constexpr int waitTimeoutMs = 60000;
 constexpr uid_t nobody = 65534;
 
-juce::File freshHome (const juce::String& name)
-{
-    auto home = TestEnvironment::getHome().getChildFile (name);
-    home.deleteRecursively();
-    home.createDirectory();
-    return home;
-}
-
 bool waitForOutput (const AppProcess& app, const juce::String& text)
 {
     return TestEnvironment::waitUntil ("\"" + text + "\" in the program's output", [&]
@@ -115,7 +107,7 @@ class InstanceLock : public testing::TestWithParam<LockCase>
 
 TEST_P (InstanceLock, ThatCannotBeTakenStopsTheStartWithOneMessageNamingThePath)
 {
-    const auto home = freshHome (juce::String ("lock-") + GetParam().name);
+    const auto home = TestEnvironment::freshHome (juce::String ("lock-") + GetParam().name);
     AppProcess app (home);
     const auto dataFolder = app.getDataFolder();
     const auto lockFile = dataFolder.getChildFile (".instance.lock");
@@ -147,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P (Cases,
 
 TEST (LeftoverTemporaryFiles, AreRemovedAtStartBesideTheArchiveAndItsLinkTarget)
 {
-    const auto home = freshHome ("leftovers");
+    const auto home = TestEnvironment::freshHome ("leftovers");
     AppProcess app (home);
     const auto dataFolder = app.getDataFolder();
     const auto synced = home.getChildFile ("synced");

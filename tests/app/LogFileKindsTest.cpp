@@ -11,14 +11,6 @@ namespace
 {
 constexpr int exitTimeoutMs = 20000;
 
-juce::File freshHome (const juce::String& name)
-{
-    auto home = TestEnvironment::getHome().getChildFile (name);
-    home.deleteRecursively();
-    home.createDirectory();
-    return home;
-}
-
 bool isFifo (const juce::File& file)
 {
     struct stat status
@@ -32,7 +24,7 @@ bool isFifo (const juce::File& file)
 // cannot log, writes nothing into the FIFO and quits normally on SIGTERM.
 TEST (LogFileKinds, AMeasurementsLogThatIsAFifoNeitherBlocksTheStartNorTheQuit)
 {
-    AppProcess app (freshHome ("measurements-log-fifo"));
+    AppProcess app (TestEnvironment::freshHome ("measurements-log-fifo"));
     ASSERT_TRUE (app.getDataFolder().createDirectory().wasOk());
     const auto log = app.getDataFolder().getChildFile ("Tamberlo measurements log.txt");
     ASSERT_EQ (::mkfifo (log.getFullPathName().toRawUTF8(), 0600), 0);
@@ -52,7 +44,7 @@ TEST (LogFileKinds, AMeasurementsLogThatIsAFifoNeitherBlocksTheStartNorTheQuit)
 // stream that it cannot log, and quits normally on SIGTERM.
 TEST (LogFileKinds, ADebugLogThatIsAFifoNeitherBlocksTheStartNorTheQuit)
 {
-    AppProcess app (freshHome ("debug-log-fifo"));
+    AppProcess app (TestEnvironment::freshHome ("debug-log-fifo"));
     ASSERT_TRUE (app.getDataFolder().createDirectory().wasOk());
     ASSERT_EQ (::mkfifo (app.getDebugLog().getFullPathName().toRawUTF8(), 0600), 0);
 

@@ -96,6 +96,14 @@ void TestEnvironment::TearDown()
 
 juce::File TestEnvironment::getHome() { return currentHome; }
 
+juce::File TestEnvironment::freshHome (const juce::String& name)
+{
+    auto home = currentHome.getChildFile (name);
+    home.deleteRecursively();
+    home.createDirectory();
+    return home;
+}
+
 namespace
 {
 testing::AssertionResult waitPolling (const juce::String& whatIsAwaited,

@@ -34,6 +34,10 @@ public:
         test's own, made empty when it started. */
     static juce::File getHome();
 
+    /** An empty folder of this name in the test's HOME, for a program run as the HOME of
+        its own; emptied when an earlier part of the test used it. */
+    static juce::File freshHome (const juce::String& name);
+
     /** Runs the message loop until the condition holds. When the time-out passes first, the
         failure names what was awaited. */
     static testing::AssertionResult waitUntil (const juce::String& whatIsAwaited,

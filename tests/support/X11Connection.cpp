@@ -13,6 +13,26 @@ constexpr long addState = 1;
 constexpr long fromAnApplication = 1;
 
 int ignoreError (::Display*, XErrorEvent*) { return 0; }
+
+/** Hands the property's items to the function when it has the type and format asked for
+    (format 32 items come as longs whatever the size of a long). */
+template <typename Use>
+void readItems (::Display* display, ::Window window, Atom property, Atom type, long maxLongs, int format, Use&& use)
+{
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0, bytesLeft = 0;
+    unsigned char* data = nullptr;
+
+    if (XGetWindowProperty (display, window, property, 0, maxLongs, False, type, &actualType, &actualFormat, &count, &bytesLeft, &data) == Success
+        && data != nullptr)
+    {
+        if (actualType == type && actualFormat == format)
+            use (data, count);
+
+        XFree (data);
+    }
+}
 } // namespace
 
 X11Connection::X11Connection (const juce::String& displayName)
@@ -42,40 +62,16 @@ Atom X11Connection::getAtom (const char* name) const { return XInternAtom (displ
 std::vector<long> X11Connection::readProperty (::Window window, const char* name, Atom type) const
 {
     std::vector<long> values;
-    Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long count = 0, bytesLeft = 0;
-    unsigned char* data = nullptr;
-
-    if (XGetWindowProperty (display, window, getAtom (name), 0, 64, False, type, &actualType, &actualFormat, &count, &bytesLeft, &data) == Success
-        && data != nullptr)
-    {
-        if (actualType == type && actualFormat == 32)
-            values.assign (reinterpret_cast<long*> (data), reinterpret_cast<long*> (data) + count);
-
-        XFree (data);
-    }
-
+    readItems (display, window, getAtom (name), type, 64, 32, [&values] (const unsigned char* data, unsigned long count)
+               { values.assign (reinterpret_cast<const long*> (data), reinterpret_cast<const long*> (data) + count); });
     return values;
 }
 
 std::optional<juce::String> X11Connection::readText (::Window window, const char* name, Atom type) const
 {
     std::optional<juce::String> text;
-    Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long count = 0, bytesLeft = 0;
-    unsigned char* data = nullptr;
-
-    if (XGetWindowProperty (display, window, getAtom (name), 0, 1024, False, type, &actualType, &actualFormat, &count, &bytesLeft, &data) == Success
-        && data != nullptr)
-    {
-        if (actualType == type && actualFormat == 8)
-            text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
-
-        XFree (data);
-    }
-
+    readItems (display, window, getAtom (name), type, 1024, 8, [&text] (const unsigned char* data, unsigned long count)
+               { text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count); });
     return text;
 }
 
