@@ -81,7 +81,7 @@ class QuitRightAfterAResult : public testing::TestWithParam<QuitBy>
 TEST_P (QuitRightAfterAResult, KeepsTheResultInTheArchiveAndTheMeasurementsLog)
 {
     VirtualScreen screen (1280, 1024, false);
-    ASSERT_TRUE (screen.getDisplayName().isNotEmpty()) << "no X server";
+    ASSERT_TRUE (screen.getDisplayName().isNotEmpty()) << "no X server: " << screen.getStartProblem();
 
     const auto home = TestEnvironment::getHome().getChildFile ("quit-after-result");
     AppProcess app (home);

@@ -62,7 +62,7 @@ class QuitDuringTheLoad : public testing::TestWithParam<QuitBy>
 TEST_P (QuitDuringTheLoad, StopsTheLoadEndsOrdinarilyAndLeavesTheArchiveAsItWas)
 {
     VirtualScreen screen (1280, 1024, false);
-    ASSERT_TRUE (screen.getDisplayName().isNotEmpty()) << "no X server";
+    ASSERT_TRUE (screen.getDisplayName().isNotEmpty()) << "no X server: " << screen.getStartProblem();
 
     AppProcess app (TestEnvironment::getHome().getChildFile ("quit-during-load"));
     const auto archive = app.getDataFolder().getChildFile ("Log table data archive.xml");

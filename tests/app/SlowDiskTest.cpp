@@ -83,7 +83,7 @@ protected:
 
 TEST_F (SlowDisk, ASaveThatMovesSlowlyIsWaitedForAndWrittenWhole)
 {
-    ASSERT_TRUE (screen.getDisplayName().isNotEmpty()) << "no X server";
+    ASSERT_TRUE (screen.getDisplayName().isNotEmpty()) << "no X server: " << screen.getStartProblem();
     ASSERT_TRUE (measureAndQuit (bytesPerSecond));
 
     ASSERT_EQ (app.waitForExit (slowTimeoutMs), 0) << app.getOutput() << app.getDebugLog().loadFileAsString();
@@ -95,7 +95,7 @@ TEST_F (SlowDisk, ASaveThatMovesSlowlyIsWaitedForAndWrittenWhole)
 
 TEST_F (SlowDisk, ASaveThatNoLongerMovesIsGivenUpAndTheOldArchiveStaysWhole)
 {
-    ASSERT_TRUE (screen.getDisplayName().isNotEmpty()) << "no X server";
+    ASSERT_TRUE (screen.getDisplayName().isNotEmpty()) << "no X server: " << screen.getStartProblem();
     const auto before = archive.loadFileAsString();
     ASSERT_TRUE (measureAndQuit (0));
 

@@ -90,7 +90,7 @@ protected:
         screen = std::make_unique<VirtualScreen> (c.screenWidth, c.screenHeight, c.withWindowManager);
 
         if (screen->getDisplayName().isEmpty())
-            return testing::AssertionFailure() << "no X server";
+            return testing::AssertionFailure() << "no X server: " << screen->getStartProblem();
 
         if (! app.start ({ "env", "DISPLAY=" + screen->getDisplayName() }))
             return testing::AssertionFailure() << "the program did not start";

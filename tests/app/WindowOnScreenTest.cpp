@@ -20,7 +20,7 @@ class WindowOnScreen : public testing::Test
 protected:
     void start()
     {
-        ASSERT_TRUE (screen->getDisplayName().isNotEmpty()) << "no X server";
+        ASSERT_TRUE (screen->getDisplayName().isNotEmpty()) << "no X server: " << screen->getStartProblem();
         ASSERT_TRUE (app.start ({ "env", "DISPLAY=" + screen->getDisplayName() }));
         ASSERT_TRUE (waitUntil ([this]
                                 { return window() != 0; }))
@@ -362,7 +362,7 @@ TEST_F (WindowOnScreen, ShowsOnEveryStartRacingTheWindowManagersOwnStart)
     constexpr int lookIntervalMs = 100;
 
     screen = std::make_unique<VirtualScreen> (1280, 1024, false);
-    ASSERT_TRUE (screen->getDisplayName().isNotEmpty()) << "no X server";
+    ASSERT_TRUE (screen->getDisplayName().isNotEmpty()) << "no X server: " << screen->getStartProblem();
     screen->letGo();
     juce::StringArray startsWithoutAWindow;
 

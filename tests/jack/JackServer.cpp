@@ -101,7 +101,7 @@ bool JackServer::startServer (bool withRealTime)
     serverOutputs.add (output);
     serverPid = ChildProcesses::start ({ "jackd", "-n", name, withRealTime ? "--realtime" : "--no-realtime", "-d", "dummy", "-r", juce::String (sampleRate), "-p", juce::String (period) },
                                        output,
-                                       true);
+                                       output);
     const auto answers = serverPid > 0 && ChildProcesses::run ({ "jack_wait", "-s", name, "-w", "-t", "10" }, toolTimeoutMs + 5000) == 0;
     realTime = answers && hasRealTimeThread (serverPid);
     return answers;

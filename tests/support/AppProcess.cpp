@@ -28,7 +28,7 @@ bool AppProcess::start (const juce::StringArray& commandPrefix, const juce::File
                         "HOME=" + home.getFullPathName(),
                         "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
                         program.getFullPathName() });
-    pid = ChildProcesses::start (command, outputFile, true);
+    pid = ChildProcesses::start (command, outputFile, outputFile);
     return pid > 0;
 }
 

@@ -10,7 +10,7 @@ extern char** environ;
 
 namespace ChildProcesses
 {
-pid_t start (const juce::StringArray& arguments, const juce::File& outputFile, bool includeErrorOutput)
+pid_t start (const juce::StringArray& arguments, const juce::File& outputFile, const juce::File& errorFile)
 {
     // The child is killed when this process ends, however it ends (a crash, a time-out's
     // kill, an exit from inside JUCE), so no program or server of a test outlives it.
@@ -25,12 +25,15 @@ pid_t start (const juce::StringArray& arguments, const juce::File& outputFile, b
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
-    const auto outputPath = outputFile == juce::File() ? std::string ("/dev/null") : outputFile.getFullPathName().toStdString();
+    const auto pathOf = [] (const juce::File& file)
+    { return file == juce::File() ? std::string ("/dev/null") : file.getFullPathName().toStdString(); };
+    const auto outputPath = pathOf (outputFile);
+    const auto errorPath = pathOf (errorFile);
     posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (includeErrorOutput)
+    if (errorFile != juce::File() && errorFile == outputFile)
         posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
     else
-        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
     pid_t pid = -1;
     const int error = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -58,6 +61,12 @@ int waitForExit (pid_t pid, int timeoutMs)
 
         juce::Thread::sleep (5);
     }
+}
+
+bool hasEnded (pid_t pid)
+{
+    siginfo_t info {};
+    return ::waitid (P_PID, (id_t) pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 int run (const juce::StringArray& arguments, int timeoutMs)

@@ -11,13 +11,16 @@
 namespace ChildProcesses
 {
 /** Starts a program found on the PATH; returns its process id, or -1. Its standard output
-    goes to the given file, or to /dev/null; so does its standard error when asked for,
-    which otherwise goes to /dev/null. */
-pid_t start (const juce::StringArray& arguments, const juce::File& outputFile = {}, bool includeErrorOutput = false);
+    goes to the output file, or to /dev/null; its standard error to the error file, or to
+    /dev/null. Given the same file for both, the two share it. */
+pid_t start (const juce::StringArray& arguments, const juce::File& outputFile = {}, const juce::File& errorFile = {});
 
 /** Waits for a process to end; returns its exit code, or -1 when it did not end in time
     (it is then still running). */
 int waitForExit (pid_t pid, int timeoutMs);
+
+/** True once the process has ended; it stays to be waited for. */
+bool hasEnded (pid_t pid);
 
 /** Runs a program to its end; returns its exit code, or -1 (it is then stopped). */
 int run (const juce::StringArray& arguments, int timeoutMs);

@@ -74,7 +74,7 @@ testing::AssertionResult runThisTestAsNobody()
     command.addArray ({ "env", "-u", "DISPLAY", start.program.getFullPathName() });
     command.add (juce::String ("--gtest_filter=") + test->test_suite_name() + "." + test->name());
 
-    const auto pid = ChildProcesses::start (command, output, true);
+    const auto pid = ChildProcesses::start (command, output, output);
     const auto exitCode = ChildProcesses::waitForExit (pid, runTimeoutMs);
 
     if (exitCode < 0)

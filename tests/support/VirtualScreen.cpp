@@ -71,8 +71,14 @@ juce::String titleOf (::Display* display, ::Window window)
 
 VirtualScreen::VirtualScreen (int width, int height, bool withWindowManager)
 {
-    if (startServer (width, height) && withWindowManager && ! startWindowManager())
+    if (! startServer (width, height))
+        return;
+
+    if (withWindowManager && ! startWindowManager())
+    {
+        startProblem = "the window manager did not come up on " + displayName;
         displayName = {};
+    }
 }
 
 VirtualScreen::~VirtualScreen()
@@ -86,20 +92,66 @@ VirtualScreen::~VirtualScreen()
 
 bool VirtualScreen::startServer (int width, int height)
 {
+    // A server that ends in its start, or that takes no connection, is a fault of the
+    // machine that runs the tests, not of the program under test: another one takes its
+    // place. Each failed try is told, should the last fail too.
+    constexpr int tries = 3;
+
+    for (int attempt = 1; attempt <= tries; ++attempt)
+    {
+        const auto problem = startServerOnce (width, height);
+
+        if (problem.isEmpty())
+            return true;
+
+        startProblem << "try " << attempt << ": " << problem << "\n";
+        ChildProcesses::stop (serverPid, 5000);
+        serverPid = -1;
+    }
+
+    return false;
+}
+
+juce::String VirtualScreen::startServerOnce (int width, int height)
+{
     // The server picks a free display number itself and writes it to its output.
     serverPid = ChildProcesses::start ({ "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", juce::String (width) + "x" + juce::String (height) + "x24" },
-                                       serverOutput.getFile());
+                                       serverOutput.getFile(),
+                                       serverErrors.getFile());
 
-    if (serverPid <= 0 || ! waitFor ([this]
-                                     { return serverOutput.getFile().loadFileAsString().containsChar ('\n'); },
-                                     startTimeoutMs))
-        return false;
+    if (serverPid <= 0)
+        return "Xvfb could not be started";
+
+    const auto serverEnded = [this] (const juce::String& when)
+    {
+        const auto exitCode = ChildProcesses::waitForExit (serverPid, 0);
+        serverPid = -1;
+        return "Xvfb ended " + when + " with code " + juce::String (exitCode) + "; its last words: "
+               + serverErrors.getFile().loadFileAsString().getLastCharacters (1500).trim();
+    };
+    const auto serverRuns = [this]
+    { return ! ChildProcesses::hasEnded (serverPid); };
+
+    if (! waitFor ([&]
+                   { return serverOutput.getFile().loadFileAsString().containsChar ('\n') || ! serverRuns(); },
+                   startTimeoutMs))
+        return "Xvfb named no display in " + juce::String (startTimeoutMs / 1000) + " s";
+
+    if (! serverOutput.getFile().loadFileAsString().containsChar ('\n'))
+        return serverEnded ("before it named its display");
 
     const auto name = ":" + serverOutput.getFile().loadFileAsString().trim();
-    auto opened = std::make_unique<X11Connection> (name);
+    std::unique_ptr<X11Connection> opened;
+
+    if (! waitFor ([&]
+                   {
+                       opened = std::make_unique<X11Connection> (name);
+                       return opened->get() != nullptr || ! serverRuns(); },
+                   startTimeoutMs))
+        return "no connection to " + name + " could be made in " + juce::String (startTimeoutMs / 1000) + " s";
 
     if (opened->get() == nullptr)
-        return false;
+        return serverEnded ("on " + name + " before a connection was made");
 
     connection = std::move (opened);
     displayName = name;
@@ -111,7 +163,7 @@ bool VirtualScreen::startServer (int width, int height)
 
     auto* display = connection->get();
     screenArea = { DisplayWidth (display, DefaultScreen (display)), DisplayHeight (display, DefaultScreen (display)) };
-    return true;
+    return {};
 }
 
 bool VirtualScreen::startWindowManager()

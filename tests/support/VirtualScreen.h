@@ -38,6 +38,9 @@ public:
         (or its window manager did not come up). */
     juce::String getDisplayName() const { return displayName; }
 
+    /** Why the screen did not start, when it did not. */
+    juce::String getStartProblem() const { return startProblem; }
+
     juce::Rectangle<int> getScreenArea() const { return screenArea; }
 
     /** The shown window with this title, or 0. A program may replace its window while it
@@ -115,6 +118,7 @@ public:
 
 private:
     bool startServer (int width, int height);
+    juce::String startServerOnce (int width, int height);
     bool startWindowManager();
     void moveMouseTo (unsigned long window, juce::Point<int> contentPoint);
     void clickTimes (unsigned long window, juce::Point<int> contentPoint, int times);
@@ -124,7 +128,8 @@ private:
     std::unique_ptr<X11Connection> connection;
     juce::String displayName;
     juce::Rectangle<int> screenArea;
-    juce::TemporaryFile serverOutput;
+    juce::String startProblem;
+    juce::TemporaryFile serverOutput, serverErrors;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VirtualScreen)
 };
