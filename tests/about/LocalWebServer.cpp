@@ -1,5 +1,7 @@
 #include "LocalWebServer.h"
 
+#include "support/TestEnvironment.h"
+
 namespace
 {
 // Binds a free port, writes its number to a file once it listens, then serves.
@@ -36,8 +38,7 @@ constexpr int stopTimeoutMs = 5000;
 } // namespace
 
 LocalWebServer::LocalWebServer()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("tamberlo-web-server", {}, false))
+    : folder (TestEnvironment::freshHome ("web-server"))
 {
     const auto site = folder.getChildFile ("site");
     const auto portFile = folder.getChildFile ("port");

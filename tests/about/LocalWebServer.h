@@ -3,7 +3,8 @@
 #include <juce_core/juce_core.h>
 
 /** A small web server on 127.0.0.1 for tests, run as a python3 child process. It answers
-    a GET with the file of that path in its own temporary folder (status 200), or with the
+    a GET with the file of that path in a folder of the running test's own HOME, which no
+    test running beside it shares (status 200), or with the
     text "404 Not Found" and status 404 when there is no such file. */
 class LocalWebServer final
 {
