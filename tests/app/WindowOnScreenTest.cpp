@@ -66,6 +66,22 @@ protected:
         ASSERT_EQ (app.waitForExit (windowTimeoutMs), 0) << app.getOutput();
     }
 
+    /** Ends the program with its window's close button. The close comes among the window's
+        own events, after every change that the window manager made before it, where a
+        signal can overtake the program's reading of them. */
+    void closeTheWindow()
+    {
+        screen->askToClose (window());
+        // The program reads the close request once its X connection sees more events.
+        ASSERT_TRUE (TestEnvironment::waitUntil (
+            "the program to end after its window's close", [&]
+            {
+                screen->nudge (window());
+                return ! app.isRunning(); },
+            windowTimeoutMs));
+        ASSERT_EQ (app.waitForExit (windowTimeoutMs), 0) << app.getOutput();
+    }
+
     // Each caller's message says what it waited for.
     bool waitUntil (const std::function<bool()>& condition, int timeoutMs = windowTimeoutMs)
     {
@@ -294,7 +310,7 @@ TEST_F (WindowOnScreen, AMaximisedStartThatTheWindowManagerRestoresIsStoredAsNot
     }
 
     ASSERT_TRUE (wasRestored) << "content " << content().toString();
-    quit();
+    closeTheWindow();
 
     const auto state = loadWindowState (app.getSettingsFile());
     ASSERT_NE (state, nullptr);
