@@ -54,8 +54,6 @@ void moveOn (FileReplacement::Progress* progress)
         ++*progress;
 }
 
-/** Writes everything, continuing after short writes; false with errno set on failure. */
-
 /** Makes the rename itself durable; a folder that cannot be synced changes nothing. */
 void syncFolder (const juce::File& folder)
 {

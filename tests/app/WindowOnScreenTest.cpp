@@ -72,13 +72,11 @@ protected:
     void closeTheWindow()
     {
         screen->askToClose (window());
-        // The program reads the close request once its X connection sees more events.
-        ASSERT_TRUE (TestEnvironment::waitUntil (
-            "the program to end after its window's close", [&]
-            {
-                screen->nudge (window());
-                return ! app.isRunning(); },
-            windowTimeoutMs));
+        // The program reads the close request once its X connection sees more events, which
+        // the wait's nudges bring.
+        ASSERT_TRUE (waitUntil ([&]
+                                { return ! app.isRunning(); }))
+            << "the program did not end after its window's close";
         ASSERT_EQ (app.waitForExit (windowTimeoutMs), 0) << app.getOutput();
     }
 

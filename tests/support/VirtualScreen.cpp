@@ -132,15 +132,19 @@ juce::String VirtualScreen::startServerOnce (int width, int height)
     const auto serverRuns = [this]
     { return ! ChildProcesses::hasEnded (serverPid); };
 
+    juce::String announced;
+
     if (! waitFor ([&]
-                   { return serverOutput.getFile().loadFileAsString().containsChar ('\n') || ! serverRuns(); },
+                   {
+                       announced = serverOutput.getFile().loadFileAsString();
+                       return announced.containsChar ('\n') || ! serverRuns(); },
                    startTimeoutMs))
         return "Xvfb named no display in " + juce::String (startTimeoutMs / 1000) + " s";
 
-    if (! serverOutput.getFile().loadFileAsString().containsChar ('\n'))
+    if (! announced.containsChar ('\n'))
         return serverEnded ("before it named its display");
 
-    const auto name = ":" + serverOutput.getFile().loadFileAsString().trim();
+    const auto name = ":" + announced.trim();
     std::unique_ptr<X11Connection> opened;
 
     if (! waitFor ([&]
