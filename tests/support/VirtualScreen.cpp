@@ -208,6 +208,9 @@ unsigned long VirtualScreen::findWindow (const juce::String& title)
     if (connection != nullptr)
         return findShownWindow (*connection, connection->getRoot(), title);
 
+    if (displayName.isEmpty())
+        return 0;
+
     const X11Connection lookingOnce (displayName);
     return lookingOnce.get() != nullptr ? findShownWindow (lookingOnce, lookingOnce.getRoot(), title) : 0;
 }
@@ -302,6 +305,10 @@ void VirtualScreen::killClientOf (unsigned long window)
 
 void VirtualScreen::endServer()
 {
+    // Its display number is free once it has ended, and the next test's server takes it: a
+    // look there would find another test's windows, and a connection that comes and goes
+    // restarts that server under its own first client.
+    displayName = {};
     connection.reset();
     ChildProcesses::stop (windowManagerPid, 5000);
     ChildProcesses::stop (serverPid, 5000);

@@ -88,7 +88,7 @@ public:
     void killClientOf (unsigned long window);
 
     /** Ends the X server, as when a session's display goes away; nothing can be asked of the
-        screen afterwards. */
+        screen afterwards, and its display name is empty. */
     void endServer();
 
     /** A turn of the mouse wheel with Ctrl held, at a point of the window's content. */
