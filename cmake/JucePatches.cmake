@@ -1,9 +1,11 @@
 # A few of JUCE's sources are built with a local change: each patch in
 # cmake/juce-patches/<module>/ applies to a copy of that module made in the build folder, and
-# the copy's <module>.cpp is compiled instead of the packaged one. Only .cpp files change, so
-# everything else still sees the packaged headers.
+# the copy's <module>.cpp is compiled instead of the packaged one. Only .cpp files may change
+# (configure stops at a patch that changes any other file): everything else still reads the
+# packaged headers, and a changed header would give the program two different copies of it.
 
 find_program(TAMBERLO_PATCH_PROGRAM patch REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/JucePatchFiles.cmake)
 
 set(_patched_root "${CMAKE_BINARY_DIR}/juce-patched")
 file(GLOB _patched_modules RELATIVE "${CMAKE_CURRENT_LIST_DIR}/juce-patches"
@@ -17,6 +19,7 @@ foreach(module IN LISTS _patched_modules)
     # configure would have the patched module compiled again at every build.
     set(_fingerprint "${JUCE_MODULES_DIR};${JUCE_VERSION}")
     foreach(juce_patch IN LISTS _juce_patches)
+        tamberlo_require_cpp_only_patch("${juce_patch}")
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${juce_patch}")
         file(SHA256 "${juce_patch}" _patch_hash)
         string(APPEND _fingerprint ";${_patch_hash}")

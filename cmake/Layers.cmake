@@ -1,4 +1,4 @@
-# Configure-time checks of the program's own layers.
+# Checks of the program's own layers.
 
 # Stops at configure, naming what is missing, when a folder or file of the tree is gone,
 # rather than leaving the compiler to trip over it later.
@@ -10,10 +10,12 @@ function(tamberlo_require_parts)
     endforeach()
 endfunction()
 
-# Stops at configure when a file of the layer includes one of ours from a layer above it,
-# whether in quotes or in angle brackets. The layers are given from the bottom up; the
-# layer itself and those below it may be included.
-function(tamberlo_check_layer_includes layer)
+# Stops the build of the target when a file of the layer includes one of ours from a layer
+# above it, whether in quotes or in angle brackets. The layers are given from the bottom up;
+# the layer itself and those below it may be included. The check runs again whenever a file
+# of the layer changed, before the target is compiled, so an include added to a file that was
+# already there stops the next build too.
+function(tamberlo_check_layer_includes target layer)
     set(forbidden "")
     set(reached FALSE)
     foreach(other IN LISTS ARGN)
@@ -24,17 +26,21 @@ function(tamberlo_check_layer_includes layer)
             set(reached TRUE)
         endif()
     endforeach()
+    list(JOIN forbidden "," forbidden)
 
     file(GLOB_RECURSE files CONFIGURE_DEPENDS
         "${PROJECT_SOURCE_DIR}/${layer}/*.h" "${PROJECT_SOURCE_DIR}/${layer}/*.cpp")
-    foreach(file IN LISTS files)
-        file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
-        foreach(line IN LISTS includes)
-            string(REGEX REPLACE "^[^<\"]*[<\"]([^/<>\"]*)/.*$" "\\1" folder "${line}")
-            if(folder IN_LIST forbidden)
-                file(RELATIVE_PATH name "${PROJECT_SOURCE_DIR}" "${file}")
-                message(FATAL_ERROR "${name} includes from ${folder}/, a layer above ${layer}/: ${line}")
-            endif()
-        endforeach()
-    endforeach()
+    string(MAKE_C_IDENTIFIER "${layer}" name)
+    set(stamp "${CMAKE_BINARY_DIR}/layer-includes/${name}.checked")
+    file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/layer-includes")
+    add_custom_command(
+        OUTPUT "${stamp}"
+        COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DLAYER=${layer}"
+                "-DFORBIDDEN=${forbidden}" "-DSTAMP=${stamp}"
+                -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CheckLayerIncludes.cmake"
+        DEPENDS ${files} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CheckLayerIncludes.cmake"
+        COMMENT "Checking the includes of ${layer}/"
+        VERBATIM)
+    add_custom_target(${name}_layer_includes DEPENDS "${stamp}")
+    add_dependencies(${target} ${name}_layer_includes)
 endfunction()

@@ -1,5 +1,6 @@
 #include "support/TestEnvironment.h"
 
+#include "support/TestTimeLimit.h"
 #include "support/WindowManagerAtoms.h"
 
 #include <cstdlib>
@@ -73,6 +74,7 @@ void TestEnvironment::install()
 {
     testing::AddGlobalTestEnvironment (new TestEnvironment());
     testing::UnitTest::GetInstance()->listeners().Append (new FreshStatePerTest());
+    testing::UnitTest::GetInstance()->listeners().Append (new TestTimeLimit());
 }
 
 void TestEnvironment::SetUp()
@@ -92,6 +94,7 @@ void TestEnvironment::TearDown()
     juceInitialiser = nullptr;
     windowManagerAtoms = nullptr;
     programHome.deleteRecursively();
+    TestTimeLimit::failIfTestsWereStopped();
 }
 
 juce::File TestEnvironment::getHome() { return currentHome; }

@@ -24,7 +24,8 @@ public:
     TestEnvironment();
     ~TestEnvironment() override;
 
-    /** Installs the environment and the listener that gives each test its own HOME. */
+    /** Installs the environment, the listener that gives each test its own HOME and the
+        one that gives it a time limit. */
     static void install();
 
     void SetUp() override;
