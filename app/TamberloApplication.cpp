@@ -50,7 +50,7 @@ void TamberloApplication::initialise (const juce::String&)
                                                                           + " s without beginning the quit that a signal asked for"); },
                                                  quitBeginTimeoutMs);
 
-    instanceLock = std::make_unique<SingleInstanceLock> (AppInfo::dataFolder().getChildFile (".instance.lock"));
+    instanceLock = std::make_unique<SingleInstanceLock> (AppInfo::dataFolder().getChildFile (AppInfo::instanceLockFileName));
 
     if (instanceLock->getState() == SingleInstanceLock::State::heldByAnotherInstance)
     {

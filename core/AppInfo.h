@@ -22,12 +22,14 @@ inline juce::File dataFolder()
 }
 
 //==============================================================================
-// The names of the files that the program keeps in its data folder (the results archive is
-// named by the results log). Written once here, because the clean-up of leftovers at start
-// lists them too.
+// The names of the files that the program keeps in its data folder. Written once here,
+// because the clean-up of leftovers at start lists them too.
 
 inline const juce::String debugLogFileName = juce::String (name) + " application log.txt";
 inline const juce::String measurementsLogFileName = juce::String (name) + " measurements log.txt";
+inline constexpr const char* archiveFileName = "Log table data archive.xml";
+/** Held while the program runs, so that a second copy of it does not start. */
+inline constexpr const char* instanceLockFileName = ".instance.lock";
 inline constexpr const char* settingsFileSuffix = ".settings";
 inline const juce::String settingsFileName = juce::String (name) + settingsFileSuffix;
 

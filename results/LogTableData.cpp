@@ -50,7 +50,7 @@ LogTableData::~LogTableData()
 
 juce::File LogTableData::getDefaultArchiveFile()
 {
-    return AppInfo::dataFolder().getChildFile ("Log table data archive.xml");
+    return AppInfo::dataFolder().getChildFile (AppInfo::archiveFileName);
 }
 
 int LogTableData::getColumnIndex (int columnId) const

@@ -34,7 +34,7 @@ public:
         archive lacks. */
     ~LogTableData();
 
-    /** "Log table data archive.xml" in the folder of the program's logs. */
+    /** The archive (AppInfo::archiveFileName) in the folder of the program's logs. */
     static juce::File getDefaultArchiveFile();
 
     //==============================================================================
