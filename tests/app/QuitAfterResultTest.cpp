@@ -12,7 +12,12 @@
 
 namespace
 {
-constexpr int numRows = 100000;
+/** A history long enough that its save is still being written when the quit comes, even
+    on a quick machine; shown once for each way the program ends its run. */
+constexpr int longHistory = 100000;
+/** Enough rows to show that the result goes behind them, for the ways of quitting that
+    reach the same end as one shown with a long history. */
+constexpr int shortHistory = 100;
 /** A start that reads a large archive in a Debug or sanitizer build on a busy machine. */
 constexpr int slowTimeoutMs = 180000;
 // The middle of "Measure RTL": the main tab lies below the 112 pixels of the header.
@@ -70,16 +75,25 @@ juce::StringArray nonEmptyLines (const juce::File& file)
     return lines;
 }
 
-class QuitRightAfterAResult : public testing::TestWithParam<QuitBy>
+struct QuitCase
+{
+    QuitBy quit;
+    int numRows;
+};
+
+class QuitRightAfterAResult : public testing::TestWithParam<QuitCase>
 {
 };
 } // namespace
 
 // A quit that comes while the archive of a long history is being saved waits for the save,
 // on a machine whose every core is busy too; so does the end after a lost display, which
-// also writes the window's state and the debug log's closing lines.
+// also writes the window's state and the debug log's closing lines. The program's two ends
+// (the ordinary one and the one without the display) each meet a long history once.
 TEST_P (QuitRightAfterAResult, KeepsTheResultInTheArchiveAndTheMeasurementsLog)
 {
+    const auto quit = GetParam().quit;
+    const auto numRows = GetParam().numRows;
     VirtualScreen screen (1280, 1024, false);
     ASSERT_TRUE (screen.getDisplayName().isNotEmpty()) << "no X server: " << screen.getStartProblem();
 
@@ -115,7 +129,7 @@ TEST_P (QuitRightAfterAResult, KeepsTheResultInTheArchiveAndTheMeasurementsLog)
     {
         const BusyCores busy;
 
-        switch (GetParam())
+        switch (quit)
         {
             case QuitBy::terminateSignal:
                 app.sendSignal (SIGTERM);
@@ -141,7 +155,7 @@ TEST_P (QuitRightAfterAResult, KeepsTheResultInTheArchiveAndTheMeasurementsLog)
                 screen.nudge (window());
                 return ! app.isRunning(); },
             slowTimeoutMs));
-        ASSERT_EQ (app.waitForExit (slowTimeoutMs), exitCodeAfter (GetParam())) << app.getOutput();
+        ASSERT_EQ (app.waitForExit (slowTimeoutMs), exitCodeAfter (quit)) << app.getOutput();
     }
 
     EXPECT_TRUE (app.findProblemReports().isEmpty()) << app.getOutput();
@@ -151,7 +165,7 @@ TEST_P (QuitRightAfterAResult, KeepsTheResultInTheArchiveAndTheMeasurementsLog)
     EXPECT_EQ (logLines[logLines.size() - 1], juce::String::repeatedString ("*", 58));
     EXPECT_TRUE (app.getSettingsFile().loadFileAsString().contains ("WindowWidth"));
 
-    if (exitCodeAfter (GetParam()) != 0)
+    if (exitCodeAfter (quit) != 0)
     {
         EXPECT_EQ (logLines[logLines.size() - 3],
                    "Program ends without a full shutdown (exit code 6): the connection to the display was lost; skipped: the window's close, "
@@ -171,10 +185,14 @@ TEST_P (QuitRightAfterAResult, KeepsTheResultInTheArchiveAndTheMeasurementsLog)
 
 INSTANTIATE_TEST_SUITE_P (Application,
                           QuitRightAfterAResult,
-                          testing::Values (QuitBy::terminateSignal, QuitBy::interruptSignal, QuitBy::closeButton, QuitBy::connectionKilled, QuitBy::displayGone),
-                          [] (const testing::TestParamInfo<QuitBy>& param)
+                          testing::Values (QuitCase { QuitBy::terminateSignal, longHistory },
+                                           QuitCase { QuitBy::interruptSignal, shortHistory },
+                                           QuitCase { QuitBy::closeButton, shortHistory },
+                                           QuitCase { QuitBy::connectionKilled, shortHistory },
+                                           QuitCase { QuitBy::displayGone, longHistory }),
+                          [] (const testing::TestParamInfo<QuitCase>& param)
                           {
-                              switch (param.param)
+                              switch (param.param.quit)
                               {
                                   case QuitBy::terminateSignal:
                                       return "Terminate";
