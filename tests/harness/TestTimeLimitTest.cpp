@@ -36,9 +36,12 @@ namespace
 {
 struct ExampleRun
 {
+    const char* name;
     const char* filter;
     std::vector<const char*> expectedLines;
 };
+
+void PrintTo (const ExampleRun& run, std::ostream* stream) { *stream << run.name; }
 
 class TimeLimit : public testing::TestWithParam<ExampleRun>
 {
@@ -68,11 +71,15 @@ INSTANTIATE_TEST_SUITE_P (
     Runs,
     TimeLimit,
     testing::Values (
-        ExampleRun { "TimeLimitExample.*",
+        ExampleRun { "TheBlockedTestAmongOthers",
+                     "TimeLimitExample.*",
                      { "[  STOPPED ] TimeLimitExample.DISABLED_BlocksOnAFifo: nothing moved for 1500 ms",
                        "[       OK ] TimeLimitExample.DISABLED_PollsPastTheStallLimit",
                        "[       OK ] TimeLimitExample.DISABLED_Passes",
                        "stopped at their time limit earlier in this run of the program: TimeLimitExample.DISABLED_BlocksOnAFifo" } },
-        ExampleRun { "TimeLimitExample.DISABLED_BlocksOnAFifo",
+        ExampleRun { "TheBlockedTestAlone",
+                     "TimeLimitExample.DISABLED_BlocksOnAFifo",
                      { "[  STOPPED ] TimeLimitExample.DISABLED_BlocksOnAFifo: nothing moved for 1500 ms",
-                       "[  FAILED  ] stopped at their time limit: TimeLimitExample.DISABLED_BlocksOnAFifo" } }));
+                       "[  FAILED  ] stopped at their time limit: TimeLimitExample.DISABLED_BlocksOnAFifo" } }),
+    [] (const testing::TestParamInfo<ExampleRun>& run)
+    { return run.param.name; });
