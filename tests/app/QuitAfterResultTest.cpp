@@ -106,15 +106,6 @@ TEST_P (QuitRightAfterAResult, KeepsTheResultInTheArchiveAndTheMeasurementsLog)
     ASSERT_TRUE (app.start ({ "env", "DISPLAY=" + screen.getDisplayName() }));
     const auto window = [&]
     { return screen.findWindow ("Tamberlo"); };
-    const auto waitShowingTheWindow = [&] (const juce::String& what, const std::function<bool()>& condition)
-    {
-        return TestEnvironment::waitUntil (
-            what, [&]
-            {
-                screen.nudge (window());
-                return ! app.isRunning() || condition(); },
-            slowTimeoutMs);
-    };
 
     ASSERT_TRUE (app.waitForLogLine (audioStartedLine, slowTimeoutMs));
     ASSERT_TRUE (app.waitForLogLine (archiveLoadedLine, slowTimeoutMs)) << app.getOutput();
@@ -122,8 +113,10 @@ TEST_P (QuitRightAfterAResult, KeepsTheResultInTheArchiveAndTheMeasurementsLog)
 
     const auto linesBefore = nonEmptyLines (measurementsLog).size();
     screen.click (window(), measureButtonPoint);
-    ASSERT_TRUE (waitShowingTheWindow ("the result in the measurements log", [&]
-                                       { return nonEmptyLines (measurementsLog).size() > linesBefore; }));
+    ASSERT_TRUE (TestEnvironment::waitUntil (
+        "the result in the measurements log", [&]
+        { return ! app.isRunning() || nonEmptyLines (measurementsLog).size() > linesBefore; },
+        slowTimeoutMs));
     ASSERT_TRUE (app.isRunning()) << app.getOutput();
 
     {
@@ -148,13 +141,6 @@ TEST_P (QuitRightAfterAResult, KeepsTheResultInTheArchiveAndTheMeasurementsLog)
                 break;
         }
 
-        // The program reads the close request once its X connection sees more events.
-        ASSERT_TRUE (TestEnvironment::waitUntil (
-            "the program to end", [&]
-            {
-                screen.nudge (window());
-                return ! app.isRunning(); },
-            slowTimeoutMs));
         ASSERT_EQ (app.waitForExit (slowTimeoutMs), exitCodeAfter (quit)) << app.getOutput();
     }
 

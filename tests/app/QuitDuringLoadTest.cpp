@@ -74,7 +74,7 @@ TEST_P (QuitDuringTheLoad, StopsTheLoadEndsOrdinarilyAndLeavesTheArchiveAsItWas)
         "the window", [&]
         { return ! app.isRunning() || screen.findWindow ("Tamberlo") != 0; },
         slowTimeoutMs));
-    // The window takes a close request once the program is fully up.
+    // The quit comes once the program is fully up, its audio device running, while the load goes on.
     ASSERT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start or restart", slowTimeoutMs)) << app.getOutput();
     ASSERT_FALSE (app.getDebugLog().loadFileAsString().contains (archiveLoadedLine)) << "the load ended before the quit";
 
@@ -91,14 +91,7 @@ TEST_P (QuitDuringTheLoad, StopsTheLoadEndsOrdinarilyAndLeavesTheArchiveAsItWas)
             break;
     }
 
-    ASSERT_TRUE (TestEnvironment::waitUntil (
-        "the program to end", [&]
-        {
-            screen.nudge (screen.findWindow ("Tamberlo"));
-            return ! app.isRunning(); },
-        slowTimeoutMs))
-        << app.getDebugLog().loadFileAsString();
-    ASSERT_EQ (app.waitForExit (slowTimeoutMs), 0) << app.getOutput();
+    ASSERT_EQ (app.waitForExit (slowTimeoutMs), 0) << app.getOutput() << app.getDebugLog().loadFileAsString();
     EXPECT_TRUE (app.findProblemReports().isEmpty()) << app.getOutput();
 
     const auto debugLog = app.getDebugLog().loadFileAsString();

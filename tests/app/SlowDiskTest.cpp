@@ -63,9 +63,7 @@ protected:
 
         if (auto measured = TestEnvironment::waitUntil (
                 "the result in the measurements log", [&]
-                {
-                                                            screen.nudge (window);
-                                                            return ! app.isRunning() || nonEmptyLines (measurementsLog).size() > linesBefore; },
+                { return ! app.isRunning() || nonEmptyLines (measurementsLog).size() > linesBefore; },
                 slowTimeoutMs);
             ! measured)
             return measured;

@@ -46,12 +46,7 @@ protected:
 
     bool waitUntil (const juce::String& what, const std::function<bool()>& condition)
     {
-        return TestEnvironment::waitUntil (
-            what, [&]
-            {
-                screen->nudge (window());
-                return condition(); },
-            windowTimeoutMs);
+        return TestEnvironment::waitUntil (what, condition, windowTimeoutMs);
     }
 
     /** The largest zoom of the zoom-out button's steps from the stored one at which the

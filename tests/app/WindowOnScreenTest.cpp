@@ -72,23 +72,14 @@ protected:
     void closeTheWindow()
     {
         screen->askToClose (window());
-        // The program reads the close request once its X connection sees more events, which
-        // the wait's nudges bring.
-        ASSERT_TRUE (waitUntil ([&]
-                                { return ! app.isRunning(); }))
-            << "the program did not end after its window's close";
-        ASSERT_EQ (app.waitForExit (windowTimeoutMs), 0) << app.getOutput();
+        ASSERT_EQ (app.waitForExit (windowTimeoutMs), 0) << "the program did not end after its window's close\n"
+                                                         << app.getOutput();
     }
 
     // Each caller's message says what it waited for.
     bool waitUntil (const std::function<bool()>& condition, int timeoutMs = windowTimeoutMs)
     {
-        return TestEnvironment::waitUntil (
-            "the program's window on the virtual screen", [&]
-            {
-                screen->nudge (window());
-                return condition(); },
-            timeoutMs);
+        return TestEnvironment::waitUntil ("the program's window on the virtual screen", condition, timeoutMs);
     }
 
     /** The zoom that the program's step takes from this one: in single precision, within
@@ -468,8 +459,8 @@ TEST_F (WindowOnScreen, AWindowMaximisedInHeightAloneIsStoredAtItsOwnSize)
 }
 
 // A tip that shows when the window is minimised is gone when the window comes back with the
-// pointer elsewhere. From the tip on, nothing nudges the program: the pointer left the window
-// while it was off the screen, and no event about the pointer reaches it after that.
+// pointer elsewhere. The pointer leaves the window while it is off the screen, so no event
+// about the pointer reaches the program after the tip showed.
 TEST_F (WindowOnScreen, ATipShownAtAMinimiseIsGoneAfterTheRestore)
 {
     screen = std::make_unique<VirtualScreen> (1280, 1024, true);

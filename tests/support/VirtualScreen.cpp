@@ -425,9 +425,3 @@ void VirtualScreen::askToClose (unsigned long window)
     if (connection != nullptr)
         connection->sendMessage (window, "WM_PROTOCOLS", { (long) connection->getAtom ("WM_DELETE_WINDOW"), CurrentTime }, window, NoEventMask);
 }
-
-void VirtualScreen::nudge (unsigned long window)
-{
-    if (connection != nullptr && window != 0)
-        connection->sendMessage (window, "TAMBERLO_TEST_NUDGE", {}, window, NoEventMask);
-}

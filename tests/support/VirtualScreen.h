@@ -110,12 +110,6 @@ public:
     /** The colours (0xRRGGBB) of an area of the screen, row by row. */
     std::vector<juce::uint32> grab (juce::Rectangle<int> area);
 
-    /** Sends the window a message that means nothing to it. JUCE 7.0.5 reads X events only
-        when its connection has new data: an input event that a round trip of its own took
-        into Xlib's queue (its repaints make such trips) waits there for the next event.
-        A real pointer sends events all the time; a test sends this while it waits. */
-    void nudge (unsigned long window);
-
 private:
     bool startServer (int width, int height);
     juce::String startServerOnce (int width, int height);
