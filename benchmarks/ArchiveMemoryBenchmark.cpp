@@ -64,6 +64,34 @@ void archiveMemory (benchmark::State& state)
     state.counters["peakResidentBytesPerRow"] = peakResident / numRows;
     state.counters["peakToLoaded"] = loadedResident > 0 ? peakResident / loadedResident : 0.0;
 }
+
+/** What one save adds to the memory of the loaded program: the resident memory of the
+    whole process once the log is loaded, and at the peak of a save that follows. */
+void saveMemory (benchmark::State& state)
+{
+    const auto numRows = (double) state.range (0);
+    const BenchmarkArchive archive ((int) state.range (0));
+    double loadedResident = 0, savePeakResident = 0;
+
+    for (auto _ : state)
+    {
+        ::malloc_trim (0);
+        LogTableData data (archive.getFile());
+        takeInWholeArchive (data);
+        loadedResident = processStatusBytes ("VmRSS:");
+
+        resetResidentPeak();
+        data.saveArchive();
+        data.finishSaving();
+        savePeakResident = processStatusBytes ("VmHWM:");
+    }
+
+    state.counters["loadedResidentMB"] = loadedResident / 1.0e6;
+    state.counters["savePeakResidentMB"] = savePeakResident / 1.0e6;
+    state.counters["saveAddedToLoaded"] = loadedResident > 0 ? (savePeakResident - loadedResident) / loadedResident : 0.0;
+    state.counters["saveAddedBytesPerRow"] = (savePeakResident - loadedResident) / numRows;
+}
+
 /** A sparse file of 2 GB of zero bytes in the archive's place: what reading and refusing
     it costs, and what keeping it aside costs on disk. */
 void sparseFileInTheArchivesPlace (benchmark::State& state)
@@ -109,6 +137,7 @@ void sparseFileInTheArchivesPlace (benchmark::State& state)
 
 // One load each: a second would find the memory that the first left to the process.
 BENCHMARK (archiveMemory)->Arg (10000)->Arg (100000)->Arg (200000)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (saveMemory)->Arg (10000)->Arg (100000)->Arg (500000)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (sparseFileInTheArchivesPlace)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv) { return runBenchmarksWithJuce (argc, argv); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileReplacement.h"
 #include "results/LogTableData.h"
 
 #include <benchmark/benchmark.h>
@@ -49,9 +50,10 @@ public:
     explicit BenchmarkArchive (int numRows)
     {
         folder.createDirectory();
+        const auto snapshot = makeBenchmarkSnapshot (numRows);
         ArchiveSaver::Progress progress { 0 };
-        const auto text = LogTableData::createArchiveText (makeBenchmarkSnapshot (numRows), progress);
-        getFile().replaceWithData (text.data(), text.size());
+        FileReplacement::replaceContents (getFile(), [&snapshot, &progress] (const FileReplacement::Output& output)
+                                          { LogTableData::writeArchiveText (snapshot, progress, output); });
     }
 
     ~BenchmarkArchive() { folder.deleteRecursively(); }

@@ -70,8 +70,11 @@ void archiveText (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto text = LogTableData::createArchiveText (snapshot, progress);
-        bytes = text.size();
+        bytes = 0;
+        LogTableData::writeArchiveText (snapshot, progress, [&bytes] (const void*, size_t numBytes)
+                                        {
+                                            bytes += numBytes;
+                                            return true; });
     }
 
     state.SetBytesProcessed (state.iterations() * (juce::int64) bytes);

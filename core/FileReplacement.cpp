@@ -10,11 +10,9 @@
 namespace
 {
 constexpr int maxSymbolicLinks = 40;
-// Small enough that a disk writing a few hundred kB a second still shows progress every
-// second; the bytes written are made durable every few MB, so that the sync at the end does
-// not hold them all.
+// Small enough that a disk writing or flushing a few hundred kB a second still shows
+// progress every second.
 constexpr size_t writeChunkBytes = size_t { 256 } * 1024;
-constexpr size_t syncChunkBytes = size_t { 8 } * 1024 * 1024;
 constexpr int maxNameAttempts = 16;
 const juce::String temporaryMarker { "_temp" };
 
@@ -53,6 +51,75 @@ void moveOn (FileReplacement::Progress* progress)
     if (progress != nullptr)
         ++*progress;
 }
+
+/** Writes a file's bytes in chunks as they come. With progress to show, every chunk written
+    counts, and the chunks are made durable one by one behind the writing: the disk takes
+    each chunk while the next is made, and a wait for a chunk to reach it is short enough to
+    count as progress too, however slowly the disk flushes. */
+class ChunkedWriter final
+{
+public:
+    ChunkedWriter (int fileDescriptor, FileReplacement::Progress* progressToMove)
+        : fd (fileDescriptor), progress (progressToMove)
+    {
+    }
+
+    bool write (const void* bytes, size_t numBytes)
+    {
+        auto* data = static_cast<const char*> (bytes);
+
+        while (numBytes > 0 && error == 0)
+        {
+            const auto written = ::write (fd, data, std::min (numBytes, writeChunkBytes));
+
+            if (written < 0)
+            {
+                if (errno != EINTR)
+                    error = errno;
+
+                continue;
+            }
+
+            data += written;
+            numBytes -= (size_t) written;
+            writtenBytes += written;
+            moveOn (progress);
+
+            if (progress != nullptr && writtenBytes - flushStart >= (off64_t) writeChunkBytes)
+                flushBehind();
+        }
+
+        return error == 0;
+    }
+
+    /** The reason for the first failure, 0 while all is well. */
+    int getError() const noexcept { return error; }
+
+private:
+    /** Starts the disk on the bytes written since the last call, and waits until those of
+        the call before have reached it. A length of 0 would mean the whole file. */
+    void flushBehind()
+    {
+        if (::sync_file_range (fd, flushStart, writtenBytes - flushStart, SYNC_FILE_RANGE_WRITE) != 0
+            || (flushStart > flushedBytes
+                && ::sync_file_range (fd, flushedBytes, flushStart - flushedBytes, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0))
+        {
+            error = errno;
+            return;
+        }
+
+        flushedBytes = flushStart;
+        flushStart = writtenBytes;
+        moveOn (progress);
+    }
+
+    const int fd;
+    FileReplacement::Progress* const progress;
+    off64_t writtenBytes = 0;
+    off64_t flushStart = 0;
+    off64_t flushedBytes = 0;
+    int error = 0;
+};
 
 /** Makes the rename itself durable; a folder that cannot be synced changes nothing. */
 void syncFolder (const juce::File& folder)
@@ -100,42 +167,20 @@ juce::File FileReplacement::followSymbolicLinks (const juce::File& file)
     return target;
 }
 
-bool FileReplacement::writeAll (int fd, const void* bytes, size_t numBytes, Progress* progress)
+bool FileReplacement::writeAll (int fd, const void* data, size_t numBytes)
 {
-    auto* data = static_cast<const char*> (bytes);
-    size_t unsynced = 0;
-
-    while (numBytes > 0)
-    {
-        const auto written = ::write (fd, data, std::min (numBytes, writeChunkBytes));
-
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-
-            return false;
-        }
-
-        data += written;
-        numBytes -= (size_t) written;
-        unsynced += (size_t) written;
-        moveOn (progress);
-
-        if (progress != nullptr && unsynced >= syncChunkBytes)
-        {
-            if (::fdatasync (fd) != 0)
-                return false;
-
-            unsynced = 0;
-            moveOn (progress);
-        }
-    }
-
-    return true;
+    return ChunkedWriter (fd, nullptr).write (data, numBytes);
 }
 
 juce::Result FileReplacement::replaceContents (const juce::File& file, const void* data, size_t numBytes, Progress* progress)
+{
+    return replaceContents (
+        file, [data, numBytes] (const Output& output)
+        { output (data, numBytes); },
+        progress);
+}
+
+juce::Result FileReplacement::replaceContents (const juce::File& file, const ContentsWriter& writeContents, Progress* progress)
 {
     const auto target = followSymbolicLinks (file);
     struct stat replaced
@@ -156,8 +201,12 @@ juce::Result FileReplacement::replaceContents (const juce::File& file, const voi
     if (targetExists)
         ::fchmod (fd, replaced.st_mode & 07777);
 
-    const bool written = writeAll (fd, data, numBytes, progress) && ::fsync (fd) == 0;
-    const int writeError = errno;
+    ChunkedWriter writer (fd, progress);
+    writeContents ([&writer] (const void* data, size_t numBytes)
+                   { return writer.write (data, numBytes); });
+
+    const bool written = writer.getError() == 0 && ::fsync (fd) == 0;
+    const int writeError = writer.getError() != 0 ? writer.getError() : errno;
     moveOn (progress);
 
     if (::close (fd) != 0 || ! written)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 
 /** Replaces a file's whole contents so that a failure never leaves it half written.
 
@@ -20,17 +21,28 @@ namespace FileReplacement
 juce::File followSymbolicLinks (const juce::File& file);
 
 /** Counts the steps of a replacement as it moves on: every chunk of bytes written, every
-    part of them made durable, the rename. */
+    chunk of them made durable, the rename. */
 using Progress = std::atomic<juce::uint64>;
 
-/** Writes every byte to an open file, through interrupted writes, in chunks that count as
-    progress when it is given (and are then made durable every few MB); false at the first
-    failed write. */
-bool writeAll (int fd, const void* data, size_t numBytes, Progress* progress = nullptr);
+/** Takes the next bytes of a file's contents; false once they could not be written, after
+    which the rest need not be made. */
+using Output = std::function<bool (const void* data, size_t numBytes)>;
 
-/** Writes the bytes in the file's place. On failure the old file is untouched, no
-    temporary file remains, and the result says which step failed and why. A slow disk
-    takes long, and the progress, when given, shows that it still moves. */
+/** Makes a file's contents piece by piece, handing each piece to the output as it is made. */
+using ContentsWriter = std::function<void (const Output& output)>;
+
+/** Writes every byte to an open file, through interrupted writes; false at the first
+    failed write. */
+bool writeAll (int fd, const void* data, size_t numBytes);
+
+/** Writes the contents, as they are made, in the file's place. On failure the old file is
+    untouched, no temporary file remains, and the result says which step failed and why.
+    A slow disk takes long, and the progress, when given, shows that it still moves: then
+    every chunk written is also made durable as the next ones are written, so that the
+    disk's flushing is seen moving too and the last sync has little left to do. */
+juce::Result replaceContents (const juce::File& file, const ContentsWriter& writeContents, Progress* progress = nullptr);
+
+/** Writes the bytes in the file's place, as the contents above. */
 juce::Result replaceContents (const juce::File& file, const void* data, size_t numBytes, Progress* progress = nullptr);
 
 /** Writes the text as UTF-8 without byte-order mark, every LF that follows no CR written

@@ -113,7 +113,8 @@ juce::Result ArchiveSaver::write (const ArchiveSnapshot& snapshot)
         keepAsideProblem.clear();
     }
 
-    const auto text = render (snapshot, progress);
-    ++progress;
-    return FileReplacement::replaceContents (archiveFile, text.data(), text.size(), &progress);
+    return FileReplacement::replaceContents (
+        archiveFile, [this, &snapshot] (const FileReplacement::Output& output)
+        { render (snapshot, progress, output); },
+        &progress);
 }

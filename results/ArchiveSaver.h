@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileReplacement.h"
 #include "engine/RtlResult.h"
 
 #include <juce_core/juce_core.h>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,7 +19,9 @@
 using SharedResult = std::shared_ptr<const RtlResult>;
 
 /** What the archive is to hold: the table's header layout and every row, taken on the
-    message thread at one moment, and the number of the last change it holds. */
+    message thread at one moment, and the number of the last change it holds. It shares
+    the rows' records, so it costs a pointer a row, and the archive is written from it
+    while the table goes on changing. */
 struct ArchiveSnapshot
 {
     juce::String headerState;
@@ -45,10 +47,11 @@ public:
 
     /** Counts the steps of a save, from the rows turned into text to the bytes written
         and made durable; it moves on as long as the save makes progress. */
-    using Progress = std::atomic<juce::uint64>;
+    using Progress = FileReplacement::Progress;
 
-    /** Turns a snapshot into the archive's bytes, counting its steps. */
-    using Renderer = std::function<std::string (const ArchiveSnapshot&, Progress&)>;
+    /** Turns a snapshot into the archive's bytes, handing them to the output piece by
+        piece as they are made, and counting its steps. */
+    using Renderer = std::function<void (const ArchiveSnapshot&, Progress&, const FileReplacement::Output&)>;
 
     /** Starts the saving thread; the outcome of every save is handed to onFinished on that thread. */
     ArchiveSaver (const juce::File& archive, Renderer renderer, std::function<void (const Outcome&)> onFinished);

@@ -9,7 +9,7 @@
 LogTableData::LogTableData (const juce::File& archiveFileToUse)
     : archiveFile (archiveFileToUse),
       saver (archiveFileToUse,
-             createArchiveText,
+             writeArchiveText,
              [this] (const ArchiveSaver::Outcome& outcome)
              { saveFinished (outcome); })
 {

@@ -122,9 +122,10 @@ public:
     /** Why the archive kept aside could not be read. */
     const juce::String& getUnreadableArchiveProblem() const noexcept { return unreadableArchiveProblem; }
 
-    /** The archive's text of a snapshot, in the form that juce::XmlElement::writeTo gives;
-        every row written moves the progress on. */
-    static std::string createArchiveText (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress& progress);
+    /** Writes the archive's text of a snapshot to the output, in the form that
+        juce::XmlElement::writeTo gives, piece by piece as it is made; every row written
+        moves the progress on. It stops early once the output fails. */
+    static void writeArchiveText (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress& progress, const FileReplacement::Output& output);
 
     //==============================================================================
     /** The quoted titles of all 35 columns, separated by ", ". */

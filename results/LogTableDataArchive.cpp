@@ -463,11 +463,9 @@ void LogTableData::endLoad()
     juce::Logger::writeToLog ("Results archive's load stopped, as nothing had changed; the archive stays as it is");
 }
 
-std::string LogTableData::createArchiveText (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress& progress)
+void LogTableData::writeArchiveText (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress& progress, const FileReplacement::Output& output)
 {
-    // A row takes about 900 bytes; a row with long notes only makes the text grow once more.
-    constexpr size_t bytesPerRow = 1024;
-    XmlTextWriter xml (snapshot.headerState.getNumBytesAsUTF8() + (snapshot.rows.size() + 1) * bytesPerRow);
+    XmlTextWriter xml (output);
     xml.startElement (rootTag);
 
     xml.startElement (headerTag);
@@ -478,6 +476,9 @@ std::string LogTableData::createArchiveText (const ArchiveSnapshot& snapshot, Ar
 
     for (const auto& row : snapshot.rows)
     {
+        if (xml.hasFailed())
+            return;
+
         xml.startElement (rowTag);
         forEachRowField ([&xml, &row] (const auto& field)
                          { writeField (xml, field, *row); });
@@ -487,5 +488,5 @@ std::string LogTableData::createArchiveText (const ArchiveSnapshot& snapshot, Ar
 
     xml.endElement();
     xml.endElement();
-    return xml.takeText();
+    xml.finish();
 }

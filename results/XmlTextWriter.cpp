@@ -7,6 +7,8 @@ namespace
 {
 constexpr size_t indentPerLevel = 2;
 constexpr size_t attributeWrapLength = 60;
+// The text is handed on in pieces of about this size, each as an element ends.
+constexpr size_t pieceBytes = size_t { 256 } * 1024;
 
 /** The characters that JUCE's XML writer leaves as they are; it escapes everything else. */
 struct UnescapedCharacters
@@ -31,9 +33,10 @@ struct UnescapedCharacters
 const UnescapedCharacters unescapedCharacters;
 } // namespace
 
-XmlTextWriter::XmlTextWriter (size_t expectedBytes)
+XmlTextWriter::XmlTextWriter (FileReplacement::Output outputToUse) : output (std::move (outputToUse))
 {
-    text.reserve (expectedBytes);
+    // Room for a piece and the element that ends it, which is seldom more than a few kB.
+    text.reserve (pieceBytes + pieceBytes / 4);
     text.append ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n");
 }
 
@@ -133,6 +136,17 @@ void XmlTextWriter::endElement()
 
     if (openElements.empty())
         newLine();
+
+    if (text.size() >= pieceBytes)
+        handOn();
+}
+
+void XmlTextWriter::handOn()
+{
+    if (! failed && ! text.empty())
+        failed = ! output (text.data(), text.size());
+
+    text.clear();
 }
 
 void XmlTextWriter::appendEscaped (const juce::String& value)
@@ -181,8 +195,8 @@ void XmlTextWriter::appendEscapedCharacter (juce::juce_wchar c)
     }
 }
 
-std::string XmlTextWriter::takeText()
+void XmlTextWriter::finish()
 {
     jassert (openElements.empty());
-    return std::move (text);
+    handOn();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileReplacement.h"
+
 #include <juce_core/juce_core.h>
 
 #include <string>
@@ -13,15 +15,15 @@
     a character that XML forbids (see XmlCharacters), which JUCE writes as a reference that
     no reader accepts, is written as U+FFFD.
 
-    It needs no tree, which makes rewriting a large archive several times faster.
+    It needs no tree, which makes rewriting a large archive several times faster, and it
+    hands its text on to the output in pieces as it goes, never holding more than a piece:
+    a large archive takes no more memory to write than a small one.
 */
 class XmlTextWriter final
 {
 public:
-    /** Room for a text of about that many bytes is taken at once: growing a large text
-        step by step copies it again and again into memory that is new to the process,
-        which costs more than writing it. */
-    explicit XmlTextWriter (size_t expectedBytes = 0);
+    /** Starts the document; its text goes to the output. */
+    explicit XmlTextWriter (FileReplacement::Output output);
 
     void startElement (const juce::Identifier& tagName);
     void addAttribute (const juce::Identifier& name, const juce::String& value);
@@ -32,8 +34,12 @@ public:
     void addAttribute (const juce::Identifier& name, float value);
     void endElement();
 
-    /** Hands the text over once the outermost element has ended; the writer is empty afterwards. */
-    std::string takeText();
+    /** Hands the rest of the text on once the outermost element has ended. */
+    void finish();
+
+    /** True once the output has refused a piece: nothing more reaches it, and the rest of
+        the document need not be made. */
+    bool hasFailed() const noexcept { return failed; }
 
 private:
     struct OpenElement
@@ -49,10 +55,13 @@ private:
     void appendEscapedCharacter (juce::juce_wchar c);
     void appendAttributeStart (const juce::Identifier& name);
     void appendAttributeEnd();
+    void handOn();
 
+    const FileReplacement::Output output;
     std::string text;
     std::vector<OpenElement> openElements;
     size_t attributeStart = 0;
+    bool failed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XmlTextWriter)
 };

@@ -1,9 +1,11 @@
 #include "results/ArchiveSaver.h"
 #include "ResultsTestSupport.h"
 #include "core/FileReplacement.h"
+#include "support/SaveFaults.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -13,7 +15,7 @@ namespace
 class HeldRenderer
 {
 public:
-    std::string operator() (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress&)
+    void operator() (const ArchiveSnapshot& snapshot, const FileReplacement::Output& output)
     {
         {
             const std::lock_guard<std::mutex> guard (lock);
@@ -24,7 +26,8 @@ public:
             while (! released)
                 std::this_thread::yield();
 
-        return std::to_string (snapshot.changeNumber);
+        const auto text = std::to_string (snapshot.changeNumber);
+        output (text.data(), text.size());
     }
 
     juce::StringArray getRendered() const
@@ -56,8 +59,8 @@ TEST (ArchiveSaver, SnapshotsHandedOverDuringASaveEndInTheLastOne)
     ScratchFolder folder;
     HeldRenderer renderer;
     ArchiveSaver saver (
-        folder.archive(), [&renderer] (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress& progress)
-        { return renderer (snapshot, progress); },
+        folder.archive(), [&renderer] (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress&, const FileReplacement::Output& output)
+        { renderer (snapshot, output); },
         nullptr);
 
     saver.save (snapshotOfChange (1));
@@ -87,4 +90,33 @@ TEST (FileReplacementProgress, MovesOnWithEveryPartWrittenAndMadeDurable)
     EXPECT_EQ (folder.archive().getSize(), (juce::int64) bytes.size());
     // A step at least every 256 kB.
     EXPECT_GE (progress.load(), bytes.size() / (256 * 1024));
+}
+
+// The archive's text is written as it is made: a disk that refuses it part-way leaves the
+// old archive as it was and no temporary file, and the rest of the text is not made.
+TEST (ArchiveSaving, AWriteRefusedPartWayLeavesTheOldArchiveWholeAndStopsTheText)
+{
+    SaveFault fault (SaveFault::Kind::fullFileSystem);
+    ASSERT_TRUE (fault.whyUnavailable().isEmpty()) << fault.whyUnavailable();
+    writeLargeArchive (fault.archive(), 10);
+    const auto before = fault.archive().loadFileAsString();
+    fault.apply();
+
+    // About 4.7 MB, far more than the disk takes.
+    constexpr int numRows = 5000;
+    const auto snapshot = makeNumberedSnapshot (numRows);
+    ArchiveSaver::Progress rowsWritten { 0 };
+    const auto result = FileReplacement::replaceContents (fault.archive(), [&snapshot, &rowsWritten] (const FileReplacement::Output& output)
+                                                          { LogTableData::writeArchiveText (snapshot, rowsWritten, output); });
+
+    ASSERT_TRUE (result.failed());
+    const auto reasons = fault.expectedReasons();
+    EXPECT_TRUE (std::any_of (reasons.begin(), reasons.end(), [&result] (const juce::String& reason)
+                              { return result.getErrorMessage().contains (reason); }))
+        << result.getErrorMessage();
+    EXPECT_LT (rowsWritten.load(), (juce::uint64) numRows / 2);
+    EXPECT_TRUE (fault.archive().loadFileAsString() == before) << "the old archive is whole";
+
+    for (const auto& entry : juce::RangedDirectoryIterator (fault.archive().getParentDirectory(), false))
+        EXPECT_FALSE (FileReplacement::isTemporaryFileName (entry.getFile().getFileName())) << entry.getFile().getFileName();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileReplacement.h"
 #include "engine/RtlResult.h"
 #include "results/LogTableData.h"
 #include "support/TestEnvironment.h"
@@ -163,9 +164,8 @@ inline RtlResult makeNumberedResult (int number)
     return r;
 }
 
-/** Writes an archive of that many numbered results, newest first, in the program's own
-    form, as years of use leave it. */
-inline void writeLargeArchive (const juce::File& archive, int numRows)
+/** A snapshot of that many numbered results, newest first. */
+inline ArchiveSnapshot makeNumberedSnapshot (int numRows)
 {
     ArchiveSnapshot snapshot;
     snapshot.rows.reserve ((size_t) numRows);
@@ -173,8 +173,16 @@ inline void writeLargeArchive (const juce::File& archive, int numRows)
     for (int number = numRows; --number >= 0;)
         snapshot.rows.push_back (std::make_shared<const RtlResult> (makeNumberedResult (number)));
 
+    return snapshot;
+}
+
+/** Writes an archive of that many numbered results, newest first, in the program's own
+    form, as years of use leave it. */
+inline void writeLargeArchive (const juce::File& archive, int numRows)
+{
+    const auto snapshot = makeNumberedSnapshot (numRows);
     ArchiveSaver::Progress progress { 0 };
-    const auto text = LogTableData::createArchiveText (snapshot, progress);
     archive.getParentDirectory().createDirectory();
-    archive.replaceWithData (text.data(), text.size());
+    FileReplacement::replaceContents (archive, [&snapshot, &progress] (const FileReplacement::Output& output)
+                                      { LogTableData::writeArchiveText (snapshot, progress, output); });
 }
