@@ -607,8 +607,9 @@ TEST_F (WindowOnScreen, ComesBackWhereItWasAfterAMinimise)
     ASSERT_TRUE (TestEnvironment::waitUntil ("the window minimised", [&]
                                              { return window() == 0; }));
 
-    // The user takes a moment before bringing the window back.
-    juce::Thread::sleep (1000);
+    // The user takes a few seconds before bringing the window back, long enough for the
+    // idle program to let go of what it paints with.
+    juce::Thread::sleep (3500);
 
     screen->activate (shown);
     ASSERT_TRUE (TestEnvironment::waitUntil ("the window back on the screen", [&]
