@@ -24,6 +24,7 @@ public:
     {
         juce::String name;
         juce::Point<int> size;
+        bool isShown = false;
         std::vector<juce::Point<int>> shownSizes;
     };
 
@@ -59,15 +60,22 @@ public:
             {
                 readName (event.xproperty.window);
             }
-            // A window's own events, not their copies to its parent: it may be framed.
-            else if (event.type == ConfigureNotify && event.xconfigure.event == event.xconfigure.window && windows.count (event.xconfigure.window) != 0)
+            // A window's own events, and their copies to the root while it is a child of the
+            // root: its own may come only after it was shown, and the root's stop once a window
+            // manager frames it. A copy reports the same change again.
+            else if (event.type == ConfigureNotify && windows.count (event.xconfigure.window) != 0)
             {
                 windows[event.xconfigure.window].size = { event.xconfigure.width, event.xconfigure.height };
             }
-            else if (event.type == MapNotify && event.xmap.event == event.xmap.window && windows.count (event.xmap.window) != 0)
+            else if (event.type == MapNotify && windows.count (event.xmap.window) != 0 && ! windows[event.xmap.window].isShown)
             {
                 auto& window = windows[event.xmap.window];
+                window.isShown = true;
                 window.shownSizes.push_back (window.size);
+            }
+            else if (event.type == UnmapNotify && windows.count (event.xunmap.window) != 0)
+            {
+                windows[event.xunmap.window].isShown = false;
             }
         }
     }

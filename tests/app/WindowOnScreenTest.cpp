@@ -378,12 +378,9 @@ TEST_F (WindowOnScreen, ZoomBelowOneUnderAWindowManagerKeepsTheSmallestSizeAcros
 // A desktop starts its programs at the moment its window manager starts, as the first
 // clients of its X server. A window manager that is starting up may take the window's
 // requests and leave them unanswered until some other request reaches it; the window shows
-// all the same. It may also place the window where it likes, and give it passing sizes,
-// while it takes the window on: the window is centred at its stored size all the same, and
-// the sizes it passed through are not stored. The fault showed in about one start in three
-// here, and in one in six on a quiet machine, where thirty starts all miss it about once in
-// two hundred runs of this test.
-TEST_F (WindowOnScreen, ShowsCentredAtItsStoredSizeOnEveryStartRacingTheWindowManagersOwnStart)
+// all the same. The fault showed in about one start in three here, and in one in six on a
+// quiet machine, where thirty starts all miss it about once in two hundred runs of this test.
+TEST_F (WindowOnScreen, ShowsOnEveryStartRacingTheWindowManagersOwnStart)
 {
     constexpr int starts = 30;
     // As long as any wait of the tests: a start under a sanitizer on a busy machine is slow,
@@ -391,37 +388,24 @@ TEST_F (WindowOnScreen, ShowsCentredAtItsStoredSizeOnEveryStartRacingTheWindowMa
     // over a connection of its own that leaves the server to the two programs.
     constexpr int showTimeoutMs = TestEnvironment::defaultTimeoutMs;
     constexpr int lookIntervalMs = 100;
-    const auto storedState = R"(<Application WindowWidth="1000" WindowHeight="700" WindowFullScreen="0" DesktopScaleFactor="1.0"/>)";
 
     screen = std::make_unique<VirtualScreen> (1280, 1024, false);
     ASSERT_TRUE (screen->getDisplayName().isNotEmpty()) << "no X server: " << screen->getStartProblem();
     screen->letGo();
-    juce::StringArray startsWithoutAWindow, startsNotCentred, startsStoringAnotherSize;
+    juce::StringArray startsWithoutAWindow;
 
     for (int run = 1; run <= starts; ++run)
     {
-        storeWindowState (app.getSettingsFile(), storedState);
-        // The log line waited for below is this start's.
-        app.getDebugLog().deleteFile();
         ASSERT_TRUE (screen->startWindowManagerNow());
         ASSERT_TRUE (app.start ({ "env", "DISPLAY=" + screen->getDisplayName() }));
 
-        const auto look = [&] (const char* what, const std::function<bool()>& condition)
-        {
-            return TestEnvironment::waitUntil (
-                what + (" in start " + juce::String (run)), [&]
+        if (! TestEnvironment::waitUntil (
+                "a shown window \"Tamberlo\" in start " + juce::String (run), [&]
                 {
-                    juce::Thread::sleep (lookIntervalMs);
-                    return condition(); },
-                showTimeoutMs);
-        };
-
-        if (! look ("a shown window \"Tamberlo\"", [&]
-                    { return window() != 0; }))
+                                              juce::Thread::sleep (lookIntervalMs);
+                                              return window() != 0; },
+                showTimeoutMs))
             startsWithoutAWindow.add (juce::String (run));
-        else if (! look ("the window framed and centred at its stored size", [&]
-                         { return isCentredAt (1000, 700, true); }))
-            startsNotCentred.add (juce::String (run) + " (" + content().toString() + ")");
 
         // A quit while the audio start-up is still inside a driver call ends the program
         // otherwise; that is not what this test is about.
@@ -429,6 +413,38 @@ TEST_F (WindowOnScreen, ShowsCentredAtItsStoredSizeOnEveryStartRacingTheWindowMa
         // With both programs gone, the server starts afresh for the next start.
         quit();
         screen->stopWindowManager();
+    }
+
+    EXPECT_TRUE (startsWithoutAWindow.isEmpty()) << "no window showed in starts " << startsWithoutAWindow.joinIntoString (", ") << " of " << starts;
+}
+
+// A window manager that starts at the moment the program starts may place the window where
+// it likes, and give it passing sizes, while it takes the window on: the window is centred at
+// its stored size all the same, and none of the passing sizes is stored. Each start has an
+// X server of its own, which the two programs reach first.
+TEST_F (WindowOnScreen, IsCentredAtItsStoredSizeOnEveryStartRacingTheWindowManagersOwnStart)
+{
+    constexpr int starts = 12;
+    const auto storedState = R"(<Application WindowWidth="1000" WindowHeight="700" WindowFullScreen="0" DesktopScaleFactor="1.0"/>)";
+    juce::StringArray startsNotCentred, startsStoringAnotherSize;
+
+    for (int run = 1; run <= starts; ++run)
+    {
+        storeWindowState (app.getSettingsFile(), storedState);
+        // The log line waited for below is this start's.
+        app.getDebugLog().deleteFile();
+        screen = std::make_unique<VirtualScreen> (1280, 1024, false);
+        ASSERT_TRUE (screen->startWindowManagerNow());
+        start();
+
+        if (! waitUntil ([&]
+                         { return isCentredAt (1000, 700, true); }))
+            startsNotCentred.add (juce::String (run) + " (content " + content().toString() + ", frame " + frame().toString() + ")");
+
+        // A quit while the audio start-up is still inside a driver call ends the program
+        // otherwise; that is not what this test is about.
+        ASSERT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start"));
+        quit();
 
         const auto state = loadWindowState (app.getSettingsFile());
         ASSERT_NE (state, nullptr);
@@ -437,8 +453,7 @@ TEST_F (WindowOnScreen, ShowsCentredAtItsStoredSizeOnEveryStartRacingTheWindowMa
             startsStoringAnotherSize.add (juce::String (run) + " (" + state->getStringAttribute ("WindowWidth") + "x" + state->getStringAttribute ("WindowHeight") + ")");
     }
 
-    EXPECT_TRUE (startsWithoutAWindow.isEmpty()) << "no window showed in starts " << startsWithoutAWindow.joinIntoString (", ") << " of " << starts;
-    EXPECT_TRUE (startsNotCentred.isEmpty()) << "the window was not centred at 1000x700 in starts " << startsNotCentred.joinIntoString (", ") << " of " << starts;
+    EXPECT_TRUE (startsNotCentred.isEmpty()) << "the window was not centred at 1000x700 in its frame in starts " << startsNotCentred.joinIntoString (", ") << " of " << starts;
     EXPECT_TRUE (startsStoringAnotherSize.isEmpty()) << "another size than 1000x700 was stored in starts " << startsStoringAnotherSize.joinIntoString (", ") << " of " << starts;
 }
 

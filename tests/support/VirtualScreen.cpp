@@ -67,31 +67,6 @@ juce::String titleOf (::Display* display, ::Window window)
 
     return 0;
 }
-
-juce::Rectangle<int> contentAreaOn (const X11Connection& connection, unsigned long window)
-{
-    XWindowAttributes attributes;
-    int x = 0, y = 0;
-    ::Window child = 0;
-
-    if (XGetWindowAttributes (connection.get(), window, &attributes) == 0
-        || ! XTranslateCoordinates (connection.get(), window, connection.getRoot(), 0, 0, &x, &y, &child))
-        return {};
-
-    return { x, y, attributes.width, attributes.height };
-}
-
-juce::Rectangle<int> frameAreaOn (const X11Connection& connection, unsigned long window)
-{
-    const auto content = contentAreaOn (connection, window);
-    const auto extents = connection.readProperty (window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
-
-    if (extents.size() != 4)
-        return content;
-
-    // Left, right, top, bottom.
-    return juce::BorderSize<int> ((int) extents[2], (int) extents[0], (int) extents[3], (int) extents[1]).addedTo (content);
-}
 } // namespace
 
 VirtualScreen::VirtualScreen (int width, int height, bool withWindowManager)
@@ -242,29 +217,27 @@ unsigned long VirtualScreen::findWindow (const juce::String& title)
 
 juce::Rectangle<int> VirtualScreen::getContentArea (unsigned long window)
 {
-    if (connection != nullptr)
-        return contentAreaOn (*connection, window);
+    XWindowAttributes attributes;
+    int x = 0, y = 0;
+    ::Window child = 0;
 
-    return lookOnce ([window] (const X11Connection& once)
-                     { return contentAreaOn (once, window); });
+    if (connection == nullptr || XGetWindowAttributes (connection->get(), window, &attributes) == 0
+        || ! XTranslateCoordinates (connection->get(), window, connection->getRoot(), 0, 0, &x, &y, &child))
+        return {};
+
+    return { x, y, attributes.width, attributes.height };
 }
 
 juce::Rectangle<int> VirtualScreen::getFrameArea (unsigned long window)
 {
-    if (connection != nullptr)
-        return frameAreaOn (*connection, window);
+    const auto content = getContentArea (window);
+    const auto extents = connection != nullptr ? connection->readProperty (window, "_NET_FRAME_EXTENTS", XA_CARDINAL) : std::vector<long>();
 
-    return lookOnce ([window] (const X11Connection& once)
-                     { return frameAreaOn (once, window); });
-}
+    if (extents.size() != 4)
+        return content;
 
-juce::Rectangle<int> VirtualScreen::lookOnce (const std::function<juce::Rectangle<int> (const X11Connection&)>& look) const
-{
-    if (displayName.isEmpty())
-        return {};
-
-    const X11Connection once (displayName);
-    return once.get() != nullptr ? look (once) : juce::Rectangle<int>();
+    // Left, right, top, bottom.
+    return juce::BorderSize<int> ((int) extents[2], (int) extents[0], (int) extents[3], (int) extents[1]).addedTo (content);
 }
 
 bool VirtualScreen::isMaximised (unsigned long window)

@@ -2,7 +2,6 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,8 +47,7 @@ public:
         starts, so ask again rather than keep the answer. */
     unsigned long findWindow (const juce::String& title);
 
-    /** The window's content on the screen, in pixels of the screen. This and the frame below
-        are also seen after letGo(), over a connection of their own for each look. */
+    /** The window's content on the screen, in pixels of the screen. */
     juce::Rectangle<int> getContentArea (unsigned long window);
 
     /** The content with the window manager's frame around it (the content alone without a
@@ -122,7 +120,6 @@ private:
     bool startServer (int width, int height);
     juce::String startServerOnce (int width, int height);
     bool startWindowManager();
-    juce::Rectangle<int> lookOnce (const std::function<juce::Rectangle<int> (const X11Connection&)>& look) const;
     void moveMouseTo (unsigned long window, juce::Point<int> contentPoint);
     void clickTimes (unsigned long window, juce::Point<int> contentPoint, int times);
 
