@@ -629,8 +629,19 @@ TEST_F (WindowOnScreen, ComesBackWhereItWasAfterAMinimise)
     screen->activate (shown);
     ASSERT_TRUE (TestEnvironment::waitUntil ("the window back on the screen", [&]
                                              { return window() != 0; }));
-    EXPECT_TRUE (waitUntil ([&]
-                            { return frame() == before; }))
+    // Nothing else reaches the program meanwhile, as on a desktop where the user waits. The
+    // window comes back blank; once the program has painted it again and it stays still, it
+    // is where it was.
+    std::vector<juce::uint32> image;
+    auto sameSince = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (TestEnvironment::waitUntil ("the window painted again and still for half a second in its place", [&]
+                                             {
+                                                 auto now = screen->grab (content());
+                                                 if (now.empty() || now != image || frame() != before)
+                                                     sameSince = juce::Time::getMillisecondCounter();
+                                                 image = std::move (now);
+                                                 return std::find (image.begin(), image.end(), 0xffffffu) != image.end()
+                                                        && juce::Time::getMillisecondCounter() - sameSince >= 500; }))
         << "the window came back at " << frame().toString() << ", not at " << before.toString();
     quit();
 }
