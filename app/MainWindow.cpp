@@ -30,14 +30,18 @@ MainWindow::MainWindow (SweepTester& engine,
                         LogTableData& resultsLog,
                         ClearableFileLogger* debugLog,
                         juce::PropertiesFile& settingsToKeep)
-    : juce::DocumentWindow (AppInfo::name, juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, true),
+    : juce::DocumentWindow (AppInfo::name, juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, false),
       settings (settingsToKeep),
       placement (*this, windowManager, { minimumWidth, minimumHeight })
 {
+    // Everything that shapes the native window is set before it is made: each change of
+    // the title bar or of resizability on the desktop would make a new one, and scripts,
+    // task bars and window rules would find a short-lived window of the program's name.
     setUsingNativeTitleBar (true);
+    setResizable (true, false);
 
     mainComponent = new MainComponent (engine, deviceManager, resultsLog, debugLog);
-    setContentOwned (mainComponent, true);
+    setContentOwned (mainComponent, false);
 
     windowState = SafeXml::readText (settings.getValue (settingsKey), SettingsFileCheck::maximumSettingsBytes).root;
 
@@ -53,20 +57,14 @@ MainWindow::MainWindow (SweepTester& engine,
 
     placement.takeOverTheSizeLimits();
 
-    // Before the window shows: with a native title bar this makes a new native window.
-    setResizable (true, false);
+    // A window that is to be maximised opens at its stored size too, the size it returns to
+    // when the user leaves the maximised state.
+    placement.openCentred (width, height);
 
-    // A window that is to be maximised opens at the smallest size first, which is also the
-    // size it returns to when the user leaves the maximised state.
     if (fullScreen == 1)
     {
-        placement.placeCentred (minimumWidth, minimumHeight);
         windowManager.askToOpenMaximised (*this);
         fullScreenRestore.triggerAfter (fullScreenRestoreDelayMs);
-    }
-    else
-    {
-        placement.placeCentred (width, height);
     }
 
     setVisible (true);

@@ -123,6 +123,18 @@ bool WindowManagerState::isWaitingToBeShown (const juce::Component& window) cons
     return ! readWindowManagerMark (display, windowHandle).has_value();
 }
 
+bool WindowManagerState::isOnScreen (const juce::Component& window) const
+{
+    const auto windowHandle = windowOf (window);
+
+    if (windowHandle == 0 || connection == nullptr)
+        return false;
+
+    XWindowAttributes attributes {};
+    return juce::X11Symbols::getInstance()->xGetWindowAttributes (toDisplay (connection), windowHandle, &attributes) != 0
+           && attributes.map_state == IsViewable;
+}
+
 bool WindowManagerState::isMinimised (const juce::Component& window) const
 {
     const auto windowHandle = windowOf (window);

@@ -32,6 +32,9 @@ public:
         its request to be shown has not been answered yet. */
     bool isWaitingToBeShown (const juce::Component& window) const;
 
+    /** True when the window is mapped and shown on the screen. */
+    bool isOnScreen (const juce::Component& window) const;
+
     /** True when the window manager shows the window minimised. */
     bool isMinimised (const juce::Component& window) const;
 

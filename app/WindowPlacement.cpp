@@ -26,9 +26,9 @@ void WindowPlacement::watchForTheFrame() { frameCheck.triggerAfter (frameCheckIn
 void WindowPlacement::windowResized()
 {
     // A size this window gave itself is not the user's choice, also when JUCE reports it
-    // again after the fit; nor is a size below the limits, which only a fit or a window
-    // manager's own placement makes.
-    if (fitIfDue() || isFitting || window.getLocalBounds() == fittedSize || window.isMinimised())
+    // again after the fit; nor is one that came before the window settled, while the window
+    // manager took it on.
+    if (fitIfDue() || isFitting || ! isSettled || window.getLocalBounds() == fittedBounds.withZeroOrigin() || window.isMinimised())
         return;
 
     // In a direction in which the window shows maximised, its size is the window manager's,
@@ -40,9 +40,18 @@ void WindowPlacement::windowResized()
 
     if (! maximised.vertically)
         wantedSize.setHeight (juce::jlimit (minimum.y, maximumSize, window.getHeight()));
+
+    if (! maximised.horizontally || ! maximised.vertically)
+        isPlacedByTheUser = true;
 }
 
-void WindowPlacement::windowMoved() { fitIfDue(); }
+void WindowPlacement::windowMoved()
+{
+    if (fitIfDue() || isFitting || ! isSettled || holdsItsFit())
+        return;
+
+    isPlacedByTheUser = true;
+}
 
 void WindowPlacement::scaleChanged()
 {
@@ -60,6 +69,15 @@ bool WindowPlacement::fitIfDue()
         return false;
 
     fitToDisplay();
+
+    // A window manager that frames the window after the looks have ended (one that starts
+    // late) takes it on all the same: look again until the window settles there.
+    if (frameChanged && ! isSettled)
+    {
+        frameChecks = 0;
+        frameCheck.triggerAfter (frameCheckIntervalMs);
+    }
+
     return true;
 }
 
@@ -86,17 +104,37 @@ bool WindowPlacement::isMaximisedAnyWay() const
     return maximised.horizontally || maximised.vertically;
 }
 
+bool WindowPlacement::holdsItsFit() const
+{
+    // At a zoom other than 1.0 a place in whole pixels of the screen may read back a
+    // logical pixel away from the one asked for.
+    const auto offset = window.getPosition() - fittedBounds.getPosition();
+    const bool isInPlace = std::abs (offset.x) <= 1 && std::abs (offset.y) <= 1;
+    return (isInPlace && window.getLocalBounds() == fittedBounds.withZeroOrigin()) || window.isMinimised() || isMaximisedAnyWay();
+}
+
+void WindowPlacement::settleWhenHeld()
+{
+    const auto frame = getWindowFrame();
+    const bool frameKnown = frame.getTopAndBottom() != 0 || frame.getLeftAndRight() != 0;
+    const bool held = frameKnown && windowManager.isOnScreen (window) && holdsItsFit();
+
+    heldChecks = held ? heldChecks + 1 : 0;
+
+    // Held at two looks in a row: the window manager's own placement, which comes before it
+    // shows the window, has reached the window by then.
+    if (heldChecks >= 2)
+        isSettled = true;
+    else if (frameKnown && ! held)
+        fitToDisplay();
+}
+
 void WindowPlacement::checkForTheFrame()
 {
     fitIfDue();
 
-    const auto frame = getWindowFrame();
-    const bool frameKnown = frame.getTopAndBottom() != 0 || frame.getLeftAndRight() != 0;
-    const bool holdsItsFit = window.getLocalBounds() == fittedSize || window.isMinimised() || isMaximisedAnyWay();
-
-    // The window manager may answer an earlier size after the fit: fit again.
-    if (frameKnown && ! holdsItsFit)
-        fitToDisplay();
+    if (! isSettled)
+        settleWhenHeld();
 
     // A window manager that starts up as the window shows may take the request to show it
     // and then leave it unanswered until some other request reaches it: ask again.
@@ -106,17 +144,36 @@ void WindowPlacement::checkForTheFrame()
         windowManager.askToShow (window);
 
     // Asking to be shown goes on for as long as no window manager answers, however slowly it
-    // starts: a window that never shows is the one fault the user cannot mend.
-    if (waitsToBeShown || (! (frameKnown && holdsItsFit) && ++frameChecks < maximumFrameChecks))
+    // starts: a window that never shows is the one fault the user cannot mend. A window that
+    // its window manager does not let settle in ten seconds settles where it is.
+    if (waitsToBeShown || (! isSettled && ++frameChecks < maximumFrameChecks))
         frameCheck.triggerAfter (frameCheckIntervalMs);
+    else if (! getWindowFrame().isEmpty())
+        isSettled = true;
 }
 
-void WindowPlacement::placeCentred (int width, int height)
+void WindowPlacement::openCentred (int width, int height)
 {
     wantedSize = { width, height };
 
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        applyFittedBounds (WindowFit::centredWithin (width, height, getWindowFrame(), roomOn (*display)));
+    // The native window is made at its place and size, so that no other size or place of it
+    // is ever seen; the limits need the native window.
+    const auto bounds = centredOnPrimaryDisplay();
+    window.setBounds (bounds);
+    window.addToDesktop();
+    // The shadow that a window off the desktop draws with windows of its own goes too.
+    window.setDropShadowEnabled (window.isDropShadowEnabled());
+    applyFittedBounds (bounds);
+}
+
+juce::Rectangle<int> WindowPlacement::centredOnPrimaryDisplay() const
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+    if (display == nullptr)
+        return wantedSize;
+
+    return WindowFit::centredWithin (wantedSize.getWidth(), wantedSize.getHeight(), getWindowFrame(), roomOn (*display));
 }
 
 void WindowPlacement::fitToDisplay()
@@ -124,7 +181,11 @@ void WindowPlacement::fitToDisplay()
     if (window.isMinimised() || isMaximisedAnyWay())
         return;
 
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getBounds()))
+    // Until the user places the window, it is centred, in whatever frame the window manager
+    // gives it and wherever that placed it.
+    if (! isPlacedByTheUser)
+        applyFittedBounds (centredOnPrimaryDisplay());
+    else if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getBounds()))
         applyFittedBounds (WindowFit::fitWithin (wantedSize.withPosition (window.getPosition()), getWindowFrame(), roomOn (*display)));
 }
 
@@ -148,7 +209,7 @@ void WindowPlacement::applyFittedBounds (juce::Rectangle<int> bounds)
 {
     const juce::ScopedValueSetter<bool> fitting (isFitting, true);
     frameAtLastFit = getWindowFrame();
-    fittedSize = bounds.withZeroOrigin();
+    fittedBounds = bounds;
 
     // Where the display cannot hold the smallest size, the limits give way so that the
     // window manager does not push the title bar or the tab bar off the screen. JUCE hands

@@ -42,6 +42,19 @@ protected:
         return content().getWidth() == expected.x && content().getHeight() == expected.y && minimumSize() == expected;
     }
 
+    /** The window shows its content at this size, centred on the screen with the window
+        manager's frame around it (or without one where there is none). */
+    bool isCentredAt (int width, int height, bool framed)
+    {
+        const auto area = content();
+        const auto framedArea = frame();
+        const juce::BorderSize<int> border { area.getY() - framedArea.getY(),
+                                             area.getX() - framedArea.getX(),
+                                             framedArea.getBottom() - area.getBottom(),
+                                             framedArea.getRight() - area.getRight() };
+        return (framedArea != area) == framed && area == border.subtractedFrom (screen->getScreenArea()).withSizeKeepingCentre (width, height);
+    }
+
     /** The area of the content, in pixels of the screen, that shows the tooltip's fill. */
     juce::Rectangle<int> findTooltipFill()
     {
@@ -276,7 +289,7 @@ TEST_F (WindowOnScreen, AWindowMaximisedByTheWindowManagerStartsMaximisedAgain)
     quit();
 }
 
-TEST_F (WindowOnScreen, AMaximisedStartThatTheWindowManagerRestoresIsStoredAsNotFullScreen)
+TEST_F (WindowOnScreen, AMaximisedStartThatTheWindowManagerRestoresComesBackAtTheStoredSize)
 {
     screen = std::make_unique<VirtualScreen> (1280, 1024, true);
     storeWindowState (app.getSettingsFile(), R"(<Application WindowWidth="900" WindowHeight="700" WindowFullScreen="1" DesktopScaleFactor="1.0"/>)");
@@ -294,18 +307,19 @@ TEST_F (WindowOnScreen, AMaximisedStartThatTheWindowManagerRestoresIsStoredAsNot
     {
         screen->requestRestore (window());
         wasRestored = waitUntil ([&]
-                                 { return ! isMaximised() && content().getWidth() == 840 && content().getHeight() == 640; },
+                                 { return ! isMaximised() && content().getWidth() == 900 && content().getHeight() == 700; },
                                  5000);
     }
 
+    // Back at the stored normal size, as every desktop program comes back from maximised.
     ASSERT_TRUE (wasRestored) << "content " << content().toString();
     closeTheWindow();
 
     const auto state = loadWindowState (app.getSettingsFile());
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (state->getIntAttribute ("WindowFullScreen"), 0);
-    EXPECT_EQ (state->getIntAttribute ("WindowWidth"), 840);
-    EXPECT_EQ (state->getIntAttribute ("WindowHeight"), 640);
+    EXPECT_EQ (state->getIntAttribute ("WindowWidth"), 900);
+    EXPECT_EQ (state->getIntAttribute ("WindowHeight"), 700);
 }
 
 TEST_F (WindowOnScreen, ZoomBelowOneUnderAWindowManagerKeepsTheSmallestSizeAcrossARestart)
@@ -393,6 +407,76 @@ TEST_F (WindowOnScreen, ShowsOnEveryStartRacingTheWindowManagersOwnStart)
     }
 
     EXPECT_TRUE (startsWithoutAWindow.isEmpty()) << "no window showed in starts " << startsWithoutAWindow.joinIntoString (", ") << " of " << starts;
+}
+
+// A window manager that starts at the moment the program starts may place the window where
+// it likes, and give it passing sizes, while it takes the window on: the window is centred at
+// its stored size all the same, and none of the passing sizes is stored. Each start has an
+// X server of its own, which the two programs reach first.
+TEST_F (WindowOnScreen, IsCentredAtItsStoredSizeOnEveryStartRacingTheWindowManagersOwnStart)
+{
+    constexpr int starts = 12;
+    const auto storedState = R"(<Application WindowWidth="1000" WindowHeight="700" WindowFullScreen="0" DesktopScaleFactor="1.0"/>)";
+    juce::StringArray startsNotCentred, startsStoringAnotherSize;
+
+    for (int run = 1; run <= starts; ++run)
+    {
+        storeWindowState (app.getSettingsFile(), storedState);
+        // The log line waited for below is this start's.
+        app.getDebugLog().deleteFile();
+        screen = std::make_unique<VirtualScreen> (1280, 1024, false);
+        ASSERT_TRUE (screen->startWindowManagerNow());
+        start();
+
+        if (! waitUntil ([&]
+                         { return isCentredAt (1000, 700, true); }))
+            startsNotCentred.add (juce::String (run) + " (content " + content().toString() + ", frame " + frame().toString() + ")");
+
+        // A quit while the audio start-up is still inside a driver call ends the program
+        // otherwise; that is not what this test is about.
+        ASSERT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start"));
+        quit();
+
+        const auto state = loadWindowState (app.getSettingsFile());
+        ASSERT_NE (state, nullptr);
+
+        if (state->getIntAttribute ("WindowWidth") != 1000 || state->getIntAttribute ("WindowHeight") != 700)
+            startsStoringAnotherSize.add (juce::String (run) + " (" + state->getStringAttribute ("WindowWidth") + "x" + state->getStringAttribute ("WindowHeight") + ")");
+    }
+
+    EXPECT_TRUE (startsNotCentred.isEmpty()) << "the window was not centred at 1000x700 in its frame in starts " << startsNotCentred.joinIntoString (", ") << " of " << starts;
+    EXPECT_TRUE (startsStoringAnotherSize.isEmpty()) << "another size than 1000x700 was stored in starts " << startsStoringAnotherSize.joinIntoString (", ") << " of " << starts;
+}
+
+// A size stored on a larger screen is kept for it, as the zoom is: on a smaller screen the
+// window fills the screen, and back on the larger one it opens at the stored size again.
+TEST_F (WindowOnScreen, ASizeStoredOnALargerScreenIsKeptForIt)
+{
+    storeWindowState (app.getSettingsFile(), R"(<Application WindowWidth="1800" WindowHeight="1000" WindowFullScreen="0" DesktopScaleFactor="1.0"/>)");
+
+    for (const auto& [width, height] : { std::pair { 1024, 768 }, std::pair { 1024, 768 }, std::pair { 1920, 1080 } })
+    {
+        screen = std::make_unique<VirtualScreen> (width, height, true);
+        // The log line waited for below is this start's.
+        app.getDebugLog().deleteFile();
+        start();
+
+        // The frame, title bar included, fills the screen where the stored size is larger.
+        const auto fits = [&]
+        {
+            return width < 1800 ? frame() != content() && frame() == screen->getScreenArea() && content().getWidth() < 1800
+                                : isCentredAt (1800, 1000, true);
+        };
+        EXPECT_TRUE (waitUntil (fits)) << "on " << width << "x" << height << " the frame is " << frame().toString() << ", the content "
+                                       << content().toString();
+        ASSERT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start"));
+        quit();
+
+        const auto state = loadWindowState (app.getSettingsFile());
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getIntAttribute ("WindowWidth"), 1800) << "after a start on " << width << "x" << height;
+        EXPECT_EQ (state->getIntAttribute ("WindowHeight"), 1000) << "after a start on " << width << "x" << height;
+    }
 }
 
 // Task bars, pagers and window lists read the window's title from the names of the
@@ -504,6 +588,52 @@ TEST_F (WindowOnScreen, ATipShownAtAMinimiseIsGoneAfterTheRestore)
                                                         && juce::Time::getMillisecondCounter() - sameSince >= 500; }));
 
     EXPECT_TRUE (findTooltipFill().isEmpty()) << "the tip still shows at " << findTooltipFill().toString() << " of the content";
+    quit();
+}
+
+// A window minimised and shown again by a task bar comes back where it was, whatever the
+// user did in it before: a click on the tab already shown, then the pointer left in the
+// screen's corner.
+TEST_F (WindowOnScreen, ComesBackWhereItWasAfterAMinimise)
+{
+    screen = std::make_unique<VirtualScreen> (1280, 1024, true);
+    start();
+    ASSERT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start"));
+    ASSERT_TRUE (waitUntil ([&]
+                            { return isCentredAt (840, 640, true); }))
+        << "the window was never centred in its frame: content " << content().toString();
+
+    const auto shown = window();
+    const auto before = frame();
+    // The "Main" tab, first on the tab bar below the header.
+    screen->click (shown, { 30, 127 });
+    screen->movePointerTo ({ 1279, 1023 });
+
+    screen->minimise (shown);
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the window minimised", [&]
+                                             { return window() == 0; }));
+
+    // The user takes a few seconds before bringing the window back, long enough for the
+    // idle program to let go of what it paints with.
+    juce::Thread::sleep (3500);
+
+    screen->activate (shown);
+    ASSERT_TRUE (TestEnvironment::waitUntil ("the window back on the screen", [&]
+                                             { return window() != 0; }));
+    // Nothing else reaches the program meanwhile, as on a desktop where the user waits. The
+    // window comes back blank; once the program has painted it again and it stays still, it
+    // is where it was.
+    std::vector<juce::uint32> image;
+    auto sameSince = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (TestEnvironment::waitUntil ("the window painted again and still for half a second in its place", [&]
+                                             {
+                                                 auto now = screen->grab (content());
+                                                 if (now.empty() || now != image || frame() != before)
+                                                     sameSince = juce::Time::getMillisecondCounter();
+                                                 image = std::move (now);
+                                                 return std::find (image.begin(), image.end(), 0xffffffu) != image.end()
+                                                        && juce::Time::getMillisecondCounter() - sameSince >= 500; }))
+        << "the window came back at " << frame().toString() << ", not at " << before.toString();
     quit();
 }
 
