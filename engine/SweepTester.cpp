@@ -81,32 +81,36 @@ void SweepTester::startMeasurement()
         return;
     }
 
-    const juce::ScopedLock sl (lock);
+    // Made before the lock is taken: at a high rate with many inputs, the allocation and
+    // the signal take many blocks, and the audio callback would wait for them.
+    auto nextSignal = std::make_unique<TestSignal>();
+    nextSignal->generate (newTestLength);
+    auto nextCapture = std::make_unique<juce::AudioBuffer<float>> (juce::jmax (1, numInputChannels.load()), newTestLength);
+    nextCapture->clear();
 
-    captureBuffer.setSize (juce::jmax (1, numInputChannels.load()), newTestLength, false, false, true);
-    captureBuffer.clear();
-    testSignal.generate (newTestLength);
-    playPosition = 0;
-    recordPosition.store (0, std::memory_order_release);
+    glitchDetected = false;
+    lastPolledRecordPosition = 0;
+    lastAudioSeenMs = juce::Time::getMillisecondCounterHiRes();
+
+    // Counted from before the swap, so that a dropout from here to the test's end is flagged.
+    {
+        const juce::ScopedLock deviceSl (deviceLock);
+        xrunCountAtStart = device != nullptr ? device->getXRunCount() : -2;
+    }
 
     {
+        const juce::ScopedLock sl (lock);
+        std::swap (testSignal, nextSignal);
+        std::swap (captureBuffer, nextCapture);
+        playPosition = 0;
+        recordPosition.store (0, std::memory_order_release);
+
         const juce::ScopedLock stateSl (stateLock);
         running = true;
         restartPending = false;
     }
 
-    xrunCountAtStart = -2;
-    glitchDetected = false;
-    lastPolledRecordPosition = 0;
-    lastAudioSeenMs = juce::Time::getMillisecondCounterHiRes();
-
-    {
-        const juce::ScopedLock deviceSl (deviceLock);
-
-        if (device != nullptr)
-            xrunCountAtStart = device->getXRunCount();
-    }
-
+    // The previous test's signal and capture are freed as this returns, outside the lock.
     startTimer (pollIntervalMs);
 }
 
@@ -145,22 +149,22 @@ void SweepTester::audioDeviceIOCallbackWithContext (const float* const* inputCha
     // Both positions stop at the end of what they index: past it nothing is recorded and
     // only silence is played, and a test that waits long for its poll cannot overflow them.
     const int record = recordPosition.load (std::memory_order_relaxed);
-    const int numToRecord = juce::jlimit (0, numSamples, captureBuffer.getNumSamples() - record);
-    const int numCaptureChannels = juce::jmin (numInputChannelsInBlock, captureBuffer.getNumChannels());
+    const int numToRecord = juce::jlimit (0, numSamples, captureBuffer->getNumSamples() - record);
+    const int numCaptureChannels = juce::jmin (numInputChannelsInBlock, captureBuffer->getNumChannels());
 
     for (int channel = numCaptureChannels; --channel >= 0;)
         if (inputChannelData[channel] != nullptr && numToRecord > 0)
-            captureBuffer.copyFrom (channel, record, inputChannelData[channel], numToRecord);
+            captureBuffer->copyFrom (channel, record, inputChannelData[channel], numToRecord);
 
     const int play = playPosition.load (std::memory_order_relaxed);
-    const int numToPlay = juce::jlimit (0, numSamples, testSignal.getLength() - play);
+    const int numToPlay = juce::jlimit (0, numSamples, testSignal->getLength() - play);
 
     for (int channel = numOutputChannelsInBlock; --channel >= 0;)
     {
         if (auto* output = outputChannelData[channel])
         {
             if (numToPlay > 0)
-                juce::FloatVectorOperations::copy (output, testSignal.getSamples().getReadPointer (0, play), numToPlay);
+                juce::FloatVectorOperations::copy (output, testSignal->getSamples().getReadPointer (0, play), numToPlay);
 
             juce::FloatVectorOperations::clear (output + numToPlay, numSamples - numToPlay);
         }
@@ -185,7 +189,7 @@ void SweepTester::timerCallback()
         {
             const int position = recordPosition.load (std::memory_order_acquire);
 
-            if (position < captureBuffer.getNumSamples())
+            if (position < captureBuffer->getNumSamples())
             {
                 const auto now = juce::Time::getMillisecondCounterHiRes();
 
@@ -411,8 +415,8 @@ RtlResult SweepTester::analyseCapture()
     RtlResult r = makeDeviceResult();
     // Two latencies of a driver's choosing may not even add up inside an int.
     const juce::int64 reportedRoundTrip = (juce::int64) r.deviceOutputLatencySamples + r.deviceInputLatencySamples;
-    const auto window = CaptureAnalysis::searchWindowFor (testSignal, reportedRoundTrip, captureBuffer.getNumSamples());
-    const auto outcome = CaptureAnalysis::analyse (captureBuffer, testSignal, window, reportedRoundTrip, glitchDetected);
+    const auto window = CaptureAnalysis::searchWindowFor (*testSignal, reportedRoundTrip, captureBuffer->getNumSamples());
+    const auto outcome = CaptureAnalysis::analyse (*captureBuffer, *testSignal, window, reportedRoundTrip, glitchDetected);
 
     for (const auto& line : outcome.logLines)
         logMeasurement (line);

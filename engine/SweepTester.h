@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 /** The measurement engine and its cycle: plays the test signal on every active output,
@@ -89,8 +90,10 @@ private:
     juce::AudioIODevice* device = nullptr;
     juce::CriticalSection deviceLock;
 
-    TestSignal testSignal;
-    juce::AudioBuffer<float> captureBuffer { 1, 1 };
+    // Each start makes both anew and swaps them in under the lock, so the audio callback
+    // never waits for an allocation or for the signal to be built.
+    std::unique_ptr<TestSignal> testSignal = std::make_unique<TestSignal>();
+    std::unique_ptr<juce::AudioBuffer<float>> captureBuffer = std::make_unique<juce::AudioBuffer<float>> (1, 1);
     std::atomic<int> playPosition { 0 };
     std::atomic<int> recordPosition { -1 };
     juce::CriticalSection lock;

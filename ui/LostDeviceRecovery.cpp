@@ -28,35 +28,54 @@ juce::String LostDeviceRecovery::describeLoss (const juce::AudioIODevice& device
            + ") has stopped: its driver or server has gone away.\n\nOnce it is back, pick the device type or the device again in the list.";
 }
 
+bool LostDeviceRecovery::tellLossIfStopped()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+
+    // A driver stops calling the device before it closes it: a device on its way out
+    // counts as gone already.
+    if (device == nullptr || isDeviceRunning())
+        return false;
+
+    tellLoss (*device);
+    return true;
+}
+
+void LostDeviceRecovery::tellLoss (const juce::AudioIODevice& device)
+{
+    if (lossTold)
+        return;
+
+    lossTold = true;
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, AppInfo::name, describeLoss (device), "OK");
+}
+
 void LostDeviceRecovery::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    // JUCE deletes a device that fails to open: one that is current but closed was closed
-    // by its driver.
-    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && ! device->isOpen() && ! lossTold)
-    {
-        lossTold = true;
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, AppInfo::name, describeLoss (*device), "OK");
-    }
-
-    if (isDeviceOpen())
+    // JUCE deletes a device that fails to open, and restarts one on the message thread: one
+    // that is current but no longer runs was stopped or closed by its driver.
+    if (! tellLossIfStopped())
         lossTold = false;
 
     // After the selector has shown the change.
     listsUpdate.trigger();
 }
 
-bool LostDeviceRecovery::isDeviceOpen() const
+bool LostDeviceRecovery::isDeviceRunning() const
 {
     auto* device = deviceManager.getCurrentAudioDevice();
-    return device != nullptr && device->isOpen();
+    return device != nullptr && device->isOpen() && device->isPlaying();
 }
 
 void LostDeviceRecovery::updateLists()
 {
-    const bool open = isDeviceOpen();
+    const bool open = isDeviceRunning();
 
     forEachList ([&] (juce::ComboBox& list, bool isTypeList)
                  {
+                     if (! isTypeList && isSettingList (list))
+                         updateSettingList (list, open);
+
                      if (! isTypeList && ! showsDevice (list))
                          return;
 
@@ -94,6 +113,36 @@ bool LostDeviceRecovery::showsDevice (const juce::ComboBox& list) const
            && (type->getDeviceNames (false).contains (shown) || type->getDeviceNames (true).contains (shown));
 }
 
+bool LostDeviceRecovery::isSettingList (const juce::ComboBox& list) const
+{
+    // The selector names its sample rate and buffer size lists with labels attached to them.
+    auto* parent = list.getParentComponent();
+
+    if (parent == nullptr)
+        return false;
+
+    for (auto* child : parent->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getAttachedComponent() == &list)
+            return label->getText() == juce::translate ("Sample rate:") || label->getText() == juce::translate ("Audio buffer size:");
+
+    return false;
+}
+
+void LostDeviceRecovery::updateSettingList (juce::ComboBox& list, bool open)
+{
+    list.setEnabled (open);
+
+    if (open)
+    {
+        list.setTextWhenNothingSelected ({});
+        return;
+    }
+
+    // A closed device reports a rate of 0 Hz and no buffer sizes: neither is its setting.
+    list.setSelectedId (0, juce::dontSendNotification);
+    list.setTextWhenNothingSelected (juce::translate ("(device stopped)"));
+}
+
 void LostDeviceRecovery::dimEntry (juce::ComboBox& list)
 {
     if (list.getSelectedId() == 0)
@@ -112,7 +161,7 @@ void LostDeviceRecovery::catchPicks (juce::ComboBox& list, bool isTypeList)
     auto selectorsOwn = std::move (list.onChange);
     list.onChange = [this, &list, isTypeList, selectorsOwn]
     {
-        const bool afterALoss = ! isDeviceOpen();
+        const bool afterALoss = ! isDeviceRunning();
 
         if (afterALoss)
             beforePick (list);

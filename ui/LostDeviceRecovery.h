@@ -8,11 +8,13 @@
     JACK server that stops closes its clients' devices, and JUCE goes on holding the closed
     device as the current one, which can never open again.
 
-    The user is told in a warning box. While no device is open, the selector's list of
-    device types, and its lists that show the closed device, show their entries dimmed, as
-    nothing picked: a list ignores a pick of the entry it shows, and so picking the same
-    type or device again would do nothing. A pick there looks for the type's devices again
-    and opens them anew, so a server that has come back is found.
+    The user is told in a warning box, once per loss. While the current device does not
+    run, the selector's list of device types, and its lists that show the gone device, show
+    their entries dimmed, as nothing picked: a list ignores a pick of the entry it shows,
+    and so picking the same type or device again would do nothing. A pick there looks for
+    the type's devices again and opens them anew, so a server that has come back is found.
+    Its sample rate and buffer size lists, which a gone device cannot fill (JACK's reports
+    0 Hz), are disabled and say that the device has stopped.
 */
 class LostDeviceRecovery final : private juce::ChangeListener
 {
@@ -28,11 +30,19 @@ public:
     /** The text of the warning box about a device that went away. */
     static juce::String describeLoss (const juce::AudioIODevice& device);
 
+    /** Tells the user, once per loss, when the current device no longer runs (its driver has
+        stopped calling it, or closed it); true when it does not run. A measurement that the
+        loss ended asks here, so that the loss is told in one box, whichever comes first. */
+    bool tellLossIfStopped();
+
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    bool isDeviceOpen() const;
+    void tellLoss (const juce::AudioIODevice& device);
+    bool isDeviceRunning() const;
     void updateLists();
+    void updateSettingList (juce::ComboBox& list, bool open);
+    bool isSettingList (const juce::ComboBox& list) const;
     void forEachList (const std::function<void (juce::ComboBox& list, bool isTypeList)>& action);
     bool showsDevice (const juce::ComboBox& list) const;
     void dimEntry (juce::ComboBox& list);

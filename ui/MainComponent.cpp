@@ -166,5 +166,11 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
     const auto result = engine.getResult();
     mainTab.showResult (result);
     logTab.addResult (result);
+
+    // A test that the loss of its device ended is told in the one box about the loss,
+    // whose advice fits a driver or server that has gone.
+    if (result.deviceStopped && mainTab.tellLossOfDevice())
+        return;
+
     ResultWarning::showFor (result);
 }

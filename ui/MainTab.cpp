@@ -153,7 +153,9 @@ bool MainTab::warnIfNoDevice() const
 
 void MainTab::measureClicked()
 {
-    if (deviceManager.getCurrentAudioDevice() == nullptr)
+    // A device that has stopped (its driver or server gone) would only give a record of
+    // its stop, with no latency in it: there is nothing to measure until it runs again.
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device == nullptr || ! device->isOpen() || ! device->isPlaying())
         return;
 
     const auto setup = deviceManager.getAudioDeviceSetup();

@@ -30,6 +30,10 @@ public:
     /** Shows a new result and ends the measurement wait. */
     void showResult (RtlResult result);
 
+    /** Tells the user, once per loss, when the current device has stopped running on its
+        own; true when it has. */
+    bool tellLossOfDevice() { return lostDeviceRecovery.tellLossIfStopped(); }
+
     void measureClicked();
     void extendedModeClicked();
     void selectNextSampleRate();

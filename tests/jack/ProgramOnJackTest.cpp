@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 bool programPortsExist()
@@ -193,14 +195,16 @@ TEST (ProgramOnJack, EndedServerEndsTheMeasurementAndResetFindsItAgain)
                                                  { return debugLogContains ("RTL: Audio Device stopped"); }));
     }
 
-    tab.getMeasureButton().onClick();
-    ASSERT_TRUE (TestEnvironment::waitUntil ("the measurement on the ended server to end", [&]
-                                             { return tab.getMeasureButton().isEnabled(); }));
-    EXPECT_TRUE (tab.getCurrentResult().deviceStopped);
-    EXPECT_FALSE (tab.getCurrentResult().validMeasurement);
-    EXPECT_EQ (tab.getBusyOverlay().getParentComponent(), nullptr);
-    EXPECT_EQ (probe.resultsLog().getNumRows(), 1);
+    // Nothing can be measured on the ended server: the click does nothing, and no record
+    // of a test that never ran reaches the table.
     AlertWindows::closeAll();
+    tab.getMeasureButton().onClick();
+    ASSERT_TRUE (TestEnvironment::runPostedMessages());
+    ASSERT_TRUE (TestEnvironment::runPostedMessages());
+    EXPECT_TRUE (tab.getMeasureButton().isEnabled());
+    EXPECT_EQ (tab.getBusyOverlay().getParentComponent(), nullptr);
+    EXPECT_EQ (probe.resultsLog().getNumRows(), 0);
+    EXPECT_TRUE (AlertWindows::findOpen().empty());
 
     // A look for devices while the server is away (the device selector's, when the user
     // picks the type again) leaves JACK's list empty.
@@ -221,7 +225,7 @@ TEST (ProgramOnJack, EndedServerEndsTheMeasurementAndResetFindsItAgain)
                                              { return tab.getMeasureButton().isEnabled(); }));
     EXPECT_FALSE (tab.getCurrentResult().deviceStopped);
     EXPECT_FALSE (tab.getCurrentResult().deviceError);
-    EXPECT_EQ (probe.resultsLog().getNumRows(), 2);
+    EXPECT_EQ (probe.resultsLog().getNumRows(), 1);
 }
 
 // A server that answers nobody holds the start-up thread inside JACK: the window stays
@@ -442,4 +446,57 @@ TEST (ProgramOnJack, AStoppedServerIsToldAndPickingJackOrItsDeviceAgainFindsItBa
         EXPECT_TRUE (opensOnTheServer());
         EXPECT_TRUE (AlertWindows::findOpen().empty());
     }
+}
+
+// A server that stops during a measurement is told in one box, the one about the loss, which
+// the mouse closes; meanwhile the selector makes up no sample rate for the ended server.
+TEST (ProgramOnJack, AServerStoppedDuringAMeasurementIsToldInOneBox)
+{
+    JackServer server ("tamberlo-test-one-box", 48000, 256);
+    ASSERT_TRUE (server.isRunning());
+
+    const ProgramInThisProcess program (server);
+    const auto& probe = program.probe;
+    ASSERT_TRUE (startOnJack (program));
+    auto& tab = probe.mainComponent().getMainTab();
+    tab.getExtendedModeToggle().setToggleState (true, juce::dontSendNotification);
+    tab.extendedModeClicked();
+    AlertWindows::closeAll();
+    tab.getMeasureButton().onClick();
+    ASSERT_FALSE (tab.getMeasureButton().isEnabled());
+
+    const auto lossIsTold = []
+    {
+        const auto boxes = AlertWindows::findOpen();
+        return std::any_of (boxes.begin(), boxes.end(), [] (const AlertWindows::Box& box)
+                            { return box.message.contains ("(JACK) has stopped"); });
+    };
+
+    {
+        // See EndedServerEndsTheMeasurementAndResetFindsItAgain.
+        const ExpectedJuceAssertion serverGone ("juce_linux_JackAudio.cpp:558");
+        server.stop();
+        ASSERT_TRUE (TestEnvironment::waitUntil ("the stopped measurement in the table and the box about the loss", [&]
+                                                 { return probe.resultsLog().getNumRows() == 1 && tab.getMeasureButton().isEnabled() && lossIsTold(); }));
+    }
+
+    EXPECT_TRUE (tab.getCurrentResult().deviceStopped);
+    EXPECT_EQ (AlertWindows::findOpen().size(), 1u);
+
+    std::function<bool (juce::Component&)> showsARate = [&] (juce::Component& component)
+    {
+        if (auto* list = dynamic_cast<juce::ComboBox*> (&component); list != nullptr && list->getText().endsWith (" Hz"))
+            return true;
+
+        for (auto* child : component.getChildren())
+            if (showsARate (*child))
+                return true;
+
+        return false;
+    };
+    EXPECT_FALSE (showsARate (*tab.getDeviceSelector()));
+
+    EXPECT_TRUE (AlertWindows::clickButton ("OK"));
+    EXPECT_TRUE (TestEnvironment::waitUntil ("every box to close after one click", []
+                                             { return AlertWindows::findOpen().empty(); }));
 }

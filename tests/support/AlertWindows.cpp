@@ -50,6 +50,45 @@ bool pressButton (const juce::String& buttonText)
     return false;
 }
 
+bool clickButton (const juce::String& buttonText)
+{
+    bool answered = false;
+
+    for (auto* window : openWindows())
+    {
+        auto* peer = window->getPeer();
+
+        for (auto* child : window->getChildren())
+        {
+            auto* button = dynamic_cast<juce::Button*> (child);
+
+            if (peer == nullptr || button == nullptr || button->getButtonText() != buttonText)
+                continue;
+
+            bool clicked = false;
+            const auto onClick = button->onClick;
+            button->onClick = [&clicked, onClick]
+            {
+                clicked = true;
+
+                if (onClick != nullptr)
+                    onClick();
+            };
+
+            const auto centre = window->getLocalPoint (button, button->getLocalBounds().getCentre()).toFloat();
+            const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+            const auto time = juce::Time::currentTimeMillis();
+            peer->handleMouseEvent (mouse, centre, juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+            peer->handleMouseEvent (mouse, centre, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time + 1);
+
+            button->onClick = onClick;
+            answered = answered || clicked;
+        }
+    }
+
+    return answered;
+}
+
 void closeAll()
 {
     for (auto* window : openWindows())

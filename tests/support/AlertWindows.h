@@ -19,6 +19,12 @@ std::vector<Box> findOpen();
     window is open or it has no such button. The window closes once messages have run. */
 bool pressButton (const juce::String& buttonText);
 
+/** Clicks the button with this text on every open alert window with the left mouse
+    button, through the window's own peer as the pointer does, so a box that another modal
+    box blocks does not answer; true when one button took the click. The window closes
+    once messages have run. */
+bool clickButton (const juce::String& buttonText);
+
 /** Closes every open alert window as if its last button had been pressed, and waits
     until they are gone. */
 void closeAll();

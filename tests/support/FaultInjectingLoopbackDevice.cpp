@@ -23,16 +23,19 @@ juce::String FaultInjectingLoopbackDevice::open (const juce::BigInteger& inputCh
     // The hold is in place before the device thread starts, so not one block slips past it.
     close();
     holdSample = holdAtOpen;
+    lost = false;
     return SimulatedLoopbackDevice::open (inputChannels, outputChannels, sampleRate, bufferSizeSamples);
 }
 
 int FaultInjectingLoopbackDevice::getXRunCount() const noexcept { return xRuns; }
+bool FaultInjectingLoopbackDevice::isOpen() { return ! lost && SimulatedLoopbackDevice::isOpen(); }
 
 //==============================================================================
 void FaultInjectingLoopbackDevice::addXRuns (int count) { xRuns += count; }
 
 void FaultInjectingLoopbackDevice::requestRestart() { restartRequested = true; }
 void FaultInjectingLoopbackDevice::requestStop() { stopRequested = true; }
+void FaultInjectingLoopbackDevice::requestLoss() { lossRequested = true; }
 
 void FaultInjectingLoopbackDevice::requestError (const juce::String& message)
 {
@@ -95,4 +98,10 @@ void FaultInjectingLoopbackDevice::handleRequests()
 
     if (stopRequested.exchange (false))
         stop();
+
+    if (lossRequested.exchange (false))
+    {
+        lost = true;
+        stop();
+    }
 }

@@ -28,6 +28,7 @@ public:
                        double sampleRate,
                        int bufferSizeSamples) override;
     int getXRunCount() const noexcept override;
+    bool isOpen() override;
 
     //==============================================================================
     /** Counts more buffer under/overruns, as a driver does after a dropout. */
@@ -39,6 +40,10 @@ public:
     /** Before its next block the device thread stops: the callback gets the stop
         notification and no further blocks. */
     void requestStop();
+    /** Before its next block the device thread closes the device, as a JACK client does
+        when its server goes away: it is no longer open, and the callback gets the stop
+        notification and no further blocks. Only a new open makes it play again. */
+    void requestLoss();
     /** Before its next block the device thread reports an error and goes on playing. */
     void requestError (const juce::String& message);
 
@@ -58,6 +63,7 @@ private:
 
     std::atomic<int> xRuns { 0 };
     std::atomic<bool> restartRequested { false }, stopRequested { false }, errorRequested { false };
+    std::atomic<bool> lossRequested { false }, lost { false };
     juce::String requestedError;
     juce::CriticalSection requestLock;
     std::atomic<juce::int64> holdSample { -1 };

@@ -10,8 +10,8 @@ class SweepTesterProbe final
 public:
     explicit SweepTesterProbe (const SweepTester& engineToRead) : engine (engineToRead) {}
 
-    const TestSignal& testSignal() const noexcept { return engine.testSignal; }
-    const juce::AudioBuffer<float>& capture() const noexcept { return engine.captureBuffer; }
+    const TestSignal& testSignal() const noexcept { return *engine.testSignal; }
+    const juce::AudioBuffer<float>& capture() const noexcept { return *engine.captureBuffer; }
     /** Index of the next capture sample to write; -1 before the first device start. */
     int recordPosition() const noexcept { return engine.recordPosition.load (std::memory_order_acquire); }
 
