@@ -2,6 +2,7 @@
 
 #include "ui/VersionCheck.h"
 
+#include <pthread.h>
 #include <utility>
 
 PublishedVersionFetch::PublishedVersionFetch (juce::URL versionFile, int timeoutMilliseconds, ReplyHandler onReply)
@@ -47,6 +48,8 @@ bool PublishedVersionFetch::isRunning() const
 
 void PublishedVersionFetch::fetch (Deadline deadline)
 {
+    pthread_setname_np (pthread_self(), threadName);
+
     juce::WebInputStream stream (file, false);
     stream.withConnectionTimeout (timeoutMs);
 

@@ -25,6 +25,9 @@ public:
         short or did not finish within the time-out. */
     using ReplyHandler = std::function<void (const juce::String& reply)>;
 
+    /** The name of the thread that fetches, as the system lists it. */
+    static constexpr const char* threadName = "version check";
+
     PublishedVersionFetch (juce::URL versionFile, int timeoutMilliseconds, ReplyHandler onReply);
     ~PublishedVersionFetch();
 

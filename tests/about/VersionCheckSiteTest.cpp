@@ -159,6 +159,19 @@ juce::String siteAddressFor (const UnansweredCase& c, const UnfinishedSite& site
     return c.throughProxy ? AboutComponent::getWebsiteAddress() : site.getAddress();
 }
 
+/** Whether the thread of this name sits in a system call that waits for sockets. */
+bool isWaitingForASocket (const juce::String& threadName)
+{
+    // select, poll, pselect6 and ppoll on x86-64.
+    const juce::StringArray waitingCalls { "7", "23", "270", "271" };
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == threadName)
+            return waitingCalls.contains (task.getChildFile ("syscall").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).trim());
+
+    return false;
+}
+
 /** Posts a message and waits until the message thread has handled it; then says whether
     the site still holds the check's connection, which it does only while the check runs. */
 testing::AssertionResult messageHandledWhileSiteHolds (const UnfinishedSite& site)
@@ -226,6 +239,10 @@ TEST (VersionCheckWithoutAnswer, givesUpTheCheckWhenTheTabGoes)
         findCheckButton (*about).triggerClick();
         ASSERT_TRUE (TestEnvironment::waitUntil ("the site to take the check's connection", [&site]
                                                  { return site.isHoldingAClient(); }));
+
+        // Cancelling the check must also end a wait for the site that is already under way.
+        ASSERT_TRUE (TestEnvironment::waitUntil ("the check's thread to wait for the site", []
+                                                 { return isWaitingForASocket (PublishedVersionFetch::threadName); }));
 
         // A quit destroys the tab: that must end the check at once, not at its time-out.
         const auto destroying = juce::Time::getMillisecondCounterHiRes();
