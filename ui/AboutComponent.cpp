@@ -71,6 +71,10 @@ juce::String AboutComponent::getWebsiteAddress()
 }
 
 AboutComponent::AboutComponent (const juce::String& versionSiteAddress)
+    : versionFetch (juce::URL (versionSiteAddress + VersionCheck::versionFilePath),
+                    VersionCheck::timeoutMs,
+                    [this] (const juce::String& reply)
+                    { showVersionCheckOutcome (reply); })
 {
     addAndMakeVisible (versionLabel);
     versionLabel.setText (juce::String ("Version ") + AppInfo::version, juce::dontSendNotification);
@@ -90,8 +94,8 @@ AboutComponent::AboutComponent (const juce::String& versionSiteAddress)
 
     addAndMakeVisible (checkVersionButton);
     checkVersionButton.setButtonText ("Check Version");
-    checkVersionButton.onClick = [versionSiteAddress]
-    { checkForNewVersion (versionSiteAddress); };
+    checkVersionButton.onClick = [this]
+    { checkForNewVersion(); };
 
     websiteLink.setFont (juce::Font ("Open Sans", 14.0f, juce::Font::plain), false, juce::Justification::horizontallyCentred);
     versionLabel.setFont (juce::Font ("Open Sans", 16.0f, juce::Font::plain));
@@ -152,10 +156,16 @@ void AboutComponent::showCredits()
 }
 
 //==============================================================================
-void AboutComponent::checkForNewVersion (const juce::String& siteAddress)
+void AboutComponent::checkForNewVersion()
 {
-    const auto reply = VersionCheck::fetchPublishedVersion (siteAddress);
-    const auto message = VersionCheck::describe (VersionCheck::judgeReply (reply, AppInfo::version));
+    if (versionFetch.start())
+        checkVersionButton.setEnabled (false);
+}
 
+void AboutComponent::showVersionCheckOutcome (const juce::String& reply)
+{
+    checkVersionButton.setEnabled (true);
+
+    const auto message = VersionCheck::describe (VersionCheck::judgeReply (reply, AppInfo::version));
     juce::AlertWindow::showMessageBoxAsync (message.icon, "Version check", message.text, "OK", nullptr, nullptr);
 }

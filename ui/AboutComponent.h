@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DeferredCall.h"
+#include "ui/PublishedVersionFetch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,10 +27,11 @@ public:
     /** Fills the text area with the credits and the disclaimer, shown from the top. */
     void showCredits();
 
-    /** Compares the running version with the one that the site at siteAddress publishes
-        and tells the user the outcome in a message box. Blocks until the site has
-        answered or the request has failed. */
-    static void checkForNewVersion (const juce::String& siteAddress = getWebsiteAddress());
+    /** Starts comparing the running version with the one that the site publishes; the
+        outcome is told in a message box once the site has answered or the check has given
+        up. The window keeps answering meanwhile, and the button stays disabled: a check
+        already under way is not started again. */
+    void checkForNewVersion();
 
 private:
     juce::Label versionLabel;
@@ -37,8 +39,13 @@ private:
     juce::HyperlinkButton websiteLink { websiteHost, juce::URL (getWebsiteAddress()) };
     juce::TextButton checkVersionButton;
 
+    void showVersionCheckOutcome (const juce::String& reply);
+
     DeferredCall creditsDelay { [this]
                                 { showCredits(); } };
+
+    // Last, so that a check under way is given up before anything it reports to is gone.
+    PublishedVersionFetch versionFetch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutComponent)
 };

@@ -64,33 +64,4 @@ Message describe (Outcome outcome)
     return { juce::MessageBoxIconType::WarningIcon, "Couldn't retrieve version details from website" };
 }
 
-juce::String fetchPublishedVersion (const juce::String& siteAddress)
-{
-    int statusCode = 0;
-    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                             .withConnectionTimeoutMs (connectionTimeoutMs)
-                             .withStatusCode (&statusCode);
-
-    const auto stream = juce::URL (siteAddress + versionFilePath).createInputStream (options);
-
-    if (stream == nullptr || statusCode != 200)
-        return {};
-
-    juce::MemoryOutputStream reply;
-    const auto bytesRead = reply.writeFromInputStream (*stream, maximumReplyBytes);
-
-    // A reply cut off by a closed or stalled connection could read as another version
-    // ("11" of "1.0.11"); only a reply that ended as announced counts. One that reached
-    // the read limit was not cut off: the rest was not asked for.
-    if (bytesRead < maximumReplyBytes)
-    {
-        const auto* web = dynamic_cast<juce::WebInputStream*> (stream.get());
-        const auto announced = stream->getTotalLength();
-
-        if ((web != nullptr && web->isError()) || (announced >= 0 && bytesRead < announced))
-            return {};
-    }
-
-    return reply.toString();
-}
 } // namespace VersionCheck

@@ -5,18 +5,18 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The pieces of the version check: reading a version text, judging the published
-    version against the running one, fetching the published text and the message that
-    tells the user the outcome. */
+    version against the running one and the message that tells the user the outcome.
+    The published text itself is fetched by PublishedVersionFetch. */
 namespace VersionCheck
 {
 /** Where the maker's site publishes the current version, below the site's address. */
 inline const juce::String versionFilePath = juce::String ("/product_versions/") + AppInfo::name + ".txt";
 
-/** How long the check waits for the site to answer before it gives up. */
-inline constexpr int connectionTimeoutMs = 5000;
+/** How long the check waits for the site's whole answer before it gives up. */
+inline constexpr int timeoutMs = 5000;
 
-/** The most of a reply that is read: a version is a few characters, and the check
-    runs on the message thread, so an endless reply must not keep it. */
+/** The most of a reply that is read: a version is a few characters, and an endless
+    reply must not keep the check. */
 inline constexpr int maximumReplyBytes = 1024;
 
 /** A version as three numbers: major, minor and patch. */
@@ -59,8 +59,4 @@ struct Message
 
 Message describe (Outcome outcome);
 
-/** Fetches the version file from the site with the given address (scheme and host,
-    no trailing slash). Returns empty text when the site cannot be reached, the request
-    fails or the reply's status is not 200: an error page is no version. */
-juce::String fetchPublishedVersion (const juce::String& siteAddress);
 } // namespace VersionCheck

@@ -1,4 +1,5 @@
 #include "LocalWebServer.h"
+#include "UnfinishedSite.h"
 #include "support/AlertWindows.h"
 #include "support/TestEnvironment.h"
 #include "ui/AboutComponent.h"
@@ -6,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace
 {
@@ -24,6 +30,15 @@ struct SiteCase
     juce::MessageBoxIconType expectedIcon;
     juce::String expectedMessage;
 };
+
+juce::TextButton& findCheckButton (AboutComponent& about)
+{
+    for (auto* child : about.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Check Version")
+            return *button;
+
+    throw std::runtime_error ("the About tab has no \"Check Version\" button");
+}
 
 bool anyBoxOpen() { return ! AlertWindows::findOpen().empty(); }
 bool noBoxOpen() { return AlertWindows::findOpen().empty(); }
@@ -66,6 +81,9 @@ TEST_F (VersionCheckAgainstSite, tellsEachOutcomeInOneBox)
         { "no file", std::nullopt, juce::MessageBoxIconType::WarningIcon, noReply },
     };
 
+    // One tab for every case: each check after the first starts once the one before it ended.
+    AboutComponent about { server.getAddress() };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -75,7 +93,7 @@ TEST_F (VersionCheckAgainstSite, tellsEachOutcomeInOneBox)
         else
             server.removeFile (versionFile);
 
-        AboutComponent::checkForNewVersion (server.getAddress());
+        findCheckButton (about).triggerClick();
         expectBox (c.expectedIcon, c.expectedMessage);
     }
 }
@@ -85,99 +103,170 @@ TEST_F (VersionCheckAgainstSite, reportsASiteThatIsDown)
     server.serveFile (versionFile, "1.0.8");
     server.stop();
 
-    AboutComponent::checkForNewVersion (server.getAddress());
-    expectBox (juce::MessageBoxIconType::WarningIcon, noReply);
-}
-
-TEST_F (VersionCheckAgainstSite, runsFromTheAboutTabsButton)
-{
-    server.serveFile (versionFile, "1.0.10");
     AboutComponent about { server.getAddress() };
-
-    juce::TextButton* checkButton = nullptr;
-
-    for (auto* child : about.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Check Version")
-            checkButton = button;
-
-    ASSERT_NE (checkButton, nullptr);
-    checkButton->triggerClick();
-    expectBox (juce::MessageBoxIconType::WarningIcon, newer);
-}
-
-TEST (VersionCheckWithoutAnswer, givesUpOnASiteThatNeverAnswers)
-{
-    // Listens but never accepts: the connection opens and no reply ever comes.
-    juce::StreamingSocket silentSite;
-    ASSERT_TRUE (silentSite.createListener (0, "127.0.0.1"));
-
-    AboutComponent::checkForNewVersion ("http://127.0.0.1:" + juce::String (silentSite.getBoundPort()));
+    about.checkForNewVersion();
     expectBox (juce::MessageBoxIconType::WarningIcon, noReply);
 }
 
 namespace
 {
-/** A site that announces a six-byte version file, sends only "11" of it and then either
-    closes the connection or stalls until it is ended. */
-class CutOffSite final : public juce::Thread
+/** Sets an environment variable for the life of the object and then restores it. */
+class ScopedEnvironmentVariable final
 {
 public:
-    explicit CutOffSite (bool closeEarly) : juce::Thread ("cut-off site"), closes (closeEarly)
+    ScopedEnvironmentVariable (const char* variableName, const juce::String& value)
+        : name (variableName), previous (read (std::getenv (variableName)))
     {
-        listener.createListener (0, "127.0.0.1");
-        startThread();
+        if (value.isEmpty())
+            unsetenv (name);
+        else
+            setenv (name, value.toRawUTF8(), 1);
     }
 
-    ~CutOffSite() override
+    ~ScopedEnvironmentVariable()
     {
-        signalThreadShouldExit();
-        listener.close();
-        stopThread (5000);
-    }
-
-    juce::String getAddress() const { return "http://127.0.0.1:" + juce::String (listener.getBoundPort()); }
-
-    void run() override
-    {
-        std::unique_ptr<juce::StreamingSocket> connection (listener.waitForNextConnection());
-
-        if (connection == nullptr)
-            return;
-
-        juce::String request;
-        char buffer[1024];
-
-        while (! request.contains ("\r\n\r\n") && ! threadShouldExit())
-        {
-            const auto got = connection->read (buffer, (int) sizeof (buffer), false);
-
-            if (got <= 0)
-                return;
-
-            request += juce::String (buffer, (size_t) got);
-        }
-
-        const juce::String reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n\r\n11";
-        connection->write (reply.toRawUTF8(), (int) reply.getNumBytesAsUTF8());
-
-        if (! closes)
-            while (! threadShouldExit())
-                wait (20);
+        if (previous.has_value())
+            setenv (name, previous->c_str(), 1);
+        else
+            unsetenv (name);
     }
 
 private:
-    juce::StreamingSocket listener;
-    bool closes;
+    static std::optional<std::string> read (const char* value)
+    {
+        return value == nullptr ? std::nullopt : std::optional<std::string> (value);
+    }
+
+    const char* name;
+    std::optional<std::string> previous;
 };
+
+struct UnansweredCase
+{
+    const char* what;
+    juce::String replyStart;
+    bool throughProxy; // the site is the proxy that every https request goes through
+};
+
+const UnansweredCase unansweredCases[] = {
+    { "a site that takes the request and never answers", {}, false },
+    { "a proxy that takes the request and never answers", {}, true },
+    { "a site that sends its headers and stalls", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n\r\n", false },
+};
+
+juce::String siteAddressFor (const UnansweredCase& c, const UnfinishedSite& site)
+{
+    return c.throughProxy ? AboutComponent::getWebsiteAddress() : site.getAddress();
+}
+
+/** Whether the thread of this name sits in a system call that waits for sockets. */
+bool isWaitingForASocket (const juce::String& threadName)
+{
+    // select, poll, pselect6 and ppoll on x86-64.
+    const juce::StringArray waitingCalls { "7", "23", "270", "271" };
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == threadName)
+            return waitingCalls.contains (task.getChildFile ("syscall").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).trim());
+
+    return false;
+}
+
+/** Posts a message and waits until the message thread has handled it; then says whether
+    the site still holds the check's connection, which it does only while the check runs. */
+testing::AssertionResult messageHandledWhileSiteHolds (const UnfinishedSite& site)
+{
+    auto handled = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([handled]
+                                     { *handled = true; });
+
+    if (auto wait = TestEnvironment::waitUntil ("a message posted during the check to be handled", [handled]
+                                                { return handled->load(); });
+        ! wait)
+        return wait;
+
+    if (! site.isHoldingAClient())
+        return testing::AssertionFailure() << "the message thread handled the message only after the check had ended";
+
+    return testing::AssertionSuccess();
+}
 } // namespace
+
+TEST (VersionCheckWithoutAnswer, keepsTheWindowAnsweringAndGivesUpAfterTheTimeout)
+{
+    for (const auto& c : unansweredCases)
+    {
+        SCOPED_TRACE (c.what);
+        UnfinishedSite site (c.replyStart, UnfinishedSite::Then::stalls);
+        ScopedEnvironmentVariable proxy ("https_proxy", c.throughProxy ? site.getAddress() : juce::String());
+        AboutComponent about { siteAddressFor (c, site) };
+        auto& button = findCheckButton (about);
+
+        const auto clicked = juce::Time::getMillisecondCounterHiRes();
+        button.triggerClick();
+
+        ASSERT_TRUE (TestEnvironment::waitUntil ("the site to take the check's connection", [&site]
+                                                 { return site.getConnectionCount() > 0; }));
+        EXPECT_TRUE (messageHandledWhileSiteHolds (site));
+
+        // A second click while the check runs starts no second one.
+        EXPECT_FALSE (button.isEnabled());
+        button.triggerClick();
+        about.checkForNewVersion();
+        ASSERT_TRUE (TestEnvironment::runPostedMessages());
+
+        expectBox (juce::MessageBoxIconType::WarningIcon, noReply);
+        const auto tookMs = juce::Time::getMillisecondCounterHiRes() - clicked;
+
+        EXPECT_GE (tookMs, VersionCheck::timeoutMs) << "the check gave up before its time-out";
+        EXPECT_LT (tookMs, VersionCheck::timeoutMs + 10000) << "the check went on long after its time-out";
+        EXPECT_EQ (site.getConnectionCount(), 1);
+        EXPECT_TRUE (button.isEnabled());
+        EXPECT_TRUE (TestEnvironment::waitUntil ("the site to see the check leave", [&site]
+                                                 { return ! site.isHoldingAClient(); }));
+    }
+}
+
+TEST (VersionCheckWithoutAnswer, givesUpTheCheckWhenTheTabGoes)
+{
+    for (const auto& c : unansweredCases)
+    {
+        SCOPED_TRACE (c.what);
+        UnfinishedSite site (c.replyStart, UnfinishedSite::Then::stalls);
+        ScopedEnvironmentVariable proxy ("https_proxy", c.throughProxy ? site.getAddress() : juce::String());
+        auto about = std::make_unique<AboutComponent> (siteAddressFor (c, site));
+
+        findCheckButton (*about).triggerClick();
+        ASSERT_TRUE (TestEnvironment::waitUntil ("the site to take the check's connection", [&site]
+                                                 { return site.isHoldingAClient(); }));
+
+        // Cancelling the check must also end a wait for the site that is already under way.
+        ASSERT_TRUE (TestEnvironment::waitUntil ("the check's thread to wait for the site", []
+                                                 { return isWaitingForASocket (PublishedVersionFetch::threadName); }));
+
+        // A quit destroys the tab: that must end the check at once, not at its time-out.
+        const auto destroying = juce::Time::getMillisecondCounterHiRes();
+        about.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - destroying, VersionCheck::timeoutMs / 2);
+
+        EXPECT_TRUE (TestEnvironment::waitUntil ("the site to see the check leave", [&site]
+                                                 { return ! site.isHoldingAClient(); }));
+        ASSERT_TRUE (TestEnvironment::runPostedMessages());
+        EXPECT_TRUE (noBoxOpen()) << "the check reported after its tab was gone";
+    }
+}
 
 TEST (VersionCheckWithCutOffReply, countsAReplyThatEndsEarlyAsNoReply)
 {
-    for (const bool closeEarly : { true, false })
+    // A six-byte version file announced, "11" of it sent.
+    const juce::String cutOffReply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n\r\n11";
+
+    for (const auto then : { UnfinishedSite::Then::closes, UnfinishedSite::Then::stalls })
     {
-        SCOPED_TRACE (closeEarly ? "connection closed" : "connection stalled");
-        CutOffSite site (closeEarly);
-        AboutComponent::checkForNewVersion (site.getAddress());
+        SCOPED_TRACE (then == UnfinishedSite::Then::closes ? "connection closed" : "connection stalled");
+        UnfinishedSite site (cutOffReply, then);
+        AboutComponent about { site.getAddress() };
+        about.checkForNewVersion();
         expectBox (juce::MessageBoxIconType::WarningIcon, noReply);
     }
 }
