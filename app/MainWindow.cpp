@@ -28,6 +28,7 @@ float usableScaleFactor (double stored)
 MainWindow::MainWindow (SweepTester& engine,
                         juce::AudioDeviceManager& deviceManager,
                         LogTableData& resultsLog,
+                        ClearableFileLogger& measurementsLog,
                         ClearableFileLogger* debugLog,
                         juce::PropertiesFile& settingsToKeep)
     : juce::DocumentWindow (AppInfo::name, juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, false),
@@ -40,7 +41,7 @@ MainWindow::MainWindow (SweepTester& engine,
     setUsingNativeTitleBar (true);
     setResizable (true, false);
 
-    mainComponent = new MainComponent (engine, deviceManager, resultsLog, debugLog);
+    mainComponent = new MainComponent (engine, deviceManager, resultsLog, measurementsLog, debugLog);
     setContentOwned (mainComponent, false);
 
     windowState = SafeXml::readText (settings.getValue (settingsKey), SettingsFileCheck::maximumSettingsBytes).root;

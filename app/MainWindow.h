@@ -18,11 +18,13 @@ class SweepTester;
 class MainWindow final : public juce::DocumentWindow
 {
 public:
-    /** The engine, the device manager, the results log and the debug log go to the main
-        component; the settings keep the window's state. All of them must outlive the window. */
+    /** The engine, the device manager, the results log, its measurements log and the debug
+        log go to the main component; the settings keep the window's state. All of them must
+        outlive the window. */
     MainWindow (SweepTester& engine,
                 juce::AudioDeviceManager& deviceManager,
                 LogTableData& resultsLog,
+                ClearableFileLogger& measurementsLog,
                 ClearableFileLogger* debugLog,
                 juce::PropertiesFile& settings);
     ~MainWindow() override;

@@ -29,6 +29,7 @@ juce::String skippedPart (ProgramEnd::ExitCode code)
             return "the window's close, which needs the display";
         case ProgramEnd::ExitCode::ordinary:
         case ProgramEnd::ExitCode::refusedToStart:
+        case ProgramEnd::ExitCode::archiveNotSaved:
             break;
     }
 
@@ -44,6 +45,17 @@ void ProgramEnd::refuseToStart()
 {
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->setApplicationReturnValue ((int) ExitCode::refusedToStart);
+}
+
+void ProgramEnd::markArchiveNotSaved (const juce::File& measurementsLog)
+{
+    if (auto* log = debugLog.load())
+        log->logMessage ("Results archive lacks this run's last changes, as its save failed (exit code "
+                         + juce::String ((int) ExitCode::archiveNotSaved) + "); this run's results are in the measurements log \""
+                         + measurementsLog.getFullPathName() + "\"");
+
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->setApplicationReturnValue ((int) ExitCode::archiveNotSaved);
 }
 
 void ProgramEnd::writeClosingLines()

@@ -20,6 +20,10 @@ class ClearableFileLogger;
       written, exit code 0.
     - The instance lock cannot be taken: refuseToStart(), then quit() once the user has read
       why; nothing is opened or written; exit code 1 (ExitCode::refusedToStart).
+    - A quit whose last save of the results archive failed (a full disk, a folder that
+      cannot be written), tried once more at the quit: the whole shutdown runs, and
+      markArchiveNotSaved() says in the debug log that the archive lacks this run's
+      results, which the measurements log holds; exit code 7 (ExitCode::archiveNotSaved).
 
     Ends cut short, because a call that never returns would hold the program for ever, skip
     part of that shutdown: endNow() writes a debug-log line saying what is skipped, then the
@@ -56,7 +60,8 @@ public:
         startupStuck = 3,
         deviceCloseStuck = 4,
         archiveSaveStalled = 5,
-        displayLost = 6
+        displayLost = 6,
+        archiveNotSaved = 7
     };
 
     ProgramEnd() = default;
@@ -70,6 +75,11 @@ public:
 
     /** Makes the coming end report that the program could not start. */
     static void refuseToStart();
+
+    /** Makes the coming end report that the results archive lacks this run's last
+        changes, and says so in the debug log, naming the measurements log that holds the
+        results. */
+    void markArchiveNotSaved (const juce::File& measurementsLog);
 
     /** The debug log's closing lines, the last that an ordinary end writes. */
     void writeClosingLines();

@@ -99,7 +99,8 @@ void TamberloApplication::initialise (const juce::String&)
 
     // Its archive is read while the window already shows.
     resultsLog = std::make_unique<LogTableData>();
-    mainWindow = std::make_unique<MainWindow> (sweepTester, deviceManager, *resultsLog, logger.get(), *appProperties.getUserSettings());
+    measurementsLog = ClearableFileLogger::createInDataFolder (AppInfo::measurementsLogFileName);
+    mainWindow = std::make_unique<MainWindow> (sweepTester, deviceManager, *resultsLog, *measurementsLog, logger.get(), *appProperties.getUserSettings());
 }
 
 void TamberloApplication::refuseToStart (const juce::String& lockProblem)
@@ -163,6 +164,9 @@ void TamberloApplication::shutdown()
                                   + juce::String (archiveSaveStallMs / 1000) + " s");
         programEnd.endNow (ProgramEnd::ExitCode::archiveSaveStalled, "the results archive's save made no progress");
     }
+
+    if (resultsLog != nullptr && resultsLog->lacksChanges())
+        programEnd.markArchiveNotSaved (measurementsLog->getLogFile());
 
     // What the device's close reports stays out of the debug log, whose closing lines come last.
     juce::Logger::setCurrentLogger (nullptr);

@@ -17,8 +17,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The root object of the program: it owns the settings, the debug log, the audio
-    device manager, the measurement engine, the results log, the main window and the
-    look-and-feel, and hands them, by reference, to the parts that use them. It starts the
+    device manager, the measurement engine, the results log with its archive and its
+    measurements log, the main window and the look-and-feel, and hands them, by reference, to the parts that use them. It starts the
     audio devices through AudioDeviceStartup and ends through ProgramEnd, which waits for
     the results log's load and saves. */
 class TamberloApplication final : public juce::JUCEApplication
@@ -58,6 +58,8 @@ private:
     SweepTester sweepTester { deviceManager };
     /** Made once this instance holds the lock; it outlives the window that shows it. */
     std::unique_ptr<LogTableData> resultsLog;
+    /** The results log's CSV lines, one per result; made with the results log. */
+    std::unique_ptr<ClearableFileLogger> measurementsLog;
     std::unique_ptr<MainWindow> mainWindow;
     Gui::RtlLookAndFeel lookAndFeel;
     ProgramEnd programEnd;

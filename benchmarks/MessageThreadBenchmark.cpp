@@ -8,6 +8,7 @@
 
 #include "BenchmarkArchive.h"
 #include "JuceBenchmarkMain.h"
+#include "core/AppInfo.h"
 #include "ui/LogTab.h"
 
 #include <cstdlib>
@@ -18,7 +19,8 @@ void newResult (benchmark::State& state)
 {
     const BenchmarkArchive archive ((int) state.range (0));
     LogTableData data (archive.getFile());
-    LogTab tab (data, nullptr);
+    const auto measurementsLog = ClearableFileLogger::createInDataFolder (AppInfo::measurementsLogFileName);
+    LogTab tab (data, *measurementsLog, nullptr);
     takeInWholeArchive (data);
     int number = (int) state.range (0);
 
@@ -39,7 +41,8 @@ void headerClick (benchmark::State& state)
 {
     const BenchmarkArchive archive ((int) state.range (0));
     LogTableData data (archive.getFile());
-    LogTab tab (data, nullptr);
+    const auto measurementsLog = ClearableFileLogger::createInDataFolder (AppInfo::measurementsLogFileName);
+    LogTab tab (data, *measurementsLog, nullptr);
     takeInWholeArchive (data);
     const auto deviceColumn = data.getColumnIndex (3);
     bool forwards = true;

@@ -99,7 +99,7 @@ bool ForbiddenReferenceMender::take (char c, std::string& output)
 
             const bool hasDigits = held.back() != 'x';
 
-            if (c == ';' && hasDigits && value != 0 && ! XmlCharacters::isAllowed (value))
+            if (c == ';' && hasDigits && ! XmlCharacters::isAllowed (value))
             {
                 held.clear();
                 output += "&#" + std::to_string ((int) XmlCharacters::replacement) + ";";

@@ -9,8 +9,9 @@
 
     Earlier versions of the program wrote a control character pasted into a note in that
     form, which no XML reader accepts; mended, such an archive loads with every other
-    character as it was. A reference to character 0 stays as it is (no text of ours can
-    hold one), and so does one written with more than a few dozen leading zeros. As the
+    character as it was. A reference to character 0 is mended too, as a reader that meets
+    one refuses the whole file; one written with more than a few dozen leading zeros stays
+    as it is. As the
     text is not parsed, a reference inside a comment or a CDATA section is mended too:
     no file of ours holds either.
 */

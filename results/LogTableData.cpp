@@ -15,21 +15,10 @@ LogTableData::LogTableData (const juce::File& archiveFileToUse)
 {
     buildColumns();
 
-    if (! archiveFile.exists())
-    {
+    if (archiveFile.exists())
+        startLoad();
+    else
         archiveFile.create();
-        return;
-    }
-
-    loaded = false;
-    loader = std::thread ([this]
-                          {
-                              auto contents = std::make_unique<ArchiveContents> (readArchive (archiveFile, stopLoading));
-                              {
-                                  const std::lock_guard<std::mutex> guard (loadedLock);
-                                  loadedContents = std::move (contents);
-                              }
-                              loadedCall.trigger(); });
 }
 
 LogTableData::~LogTableData()
@@ -38,14 +27,6 @@ LogTableData::~LogTableData()
     onSaveFinished = nullptr;
     onLoaded = nullptr;
     finishSaving();
-
-    // One more try at the end, so that rows kept while saving failed are not lost when the
-    // cause has gone meanwhile.
-    if (lastSaveFailed)
-    {
-        saveArchive();
-        finishSaving();
-    }
 }
 
 juce::File LogTableData::getDefaultArchiveFile()
@@ -233,11 +214,15 @@ void LogTableData::handOverSnapshot()
 
 bool LogTableData::finishSaving (int stallLimitMilliseconds)
 {
-    endLoad();
+    // Rows kept while saving failed are not lost when the cause has gone meanwhile.
+    if (lastSaveFailed && ! saveAskedFor)
+        saveArchive();
+
+    const bool loadEnded = endLoad (stallLimitMilliseconds);
     handOverSnapshot();
     const bool written = saver.waitUntilWritten (stallLimitMilliseconds);
     handOnSaveOutcomes();
-    return written;
+    return loadEnded && written;
 }
 
 void LogTableData::saveFinished (const ArchiveSaver::Outcome& outcome)

@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -90,14 +91,15 @@ public:
         rows as they are; it writes a debug-log line, and the next save tries again. */
     void saveArchive();
 
-    /** Writes every change that the archive lacks and waits until it is written; the
-        outcomes are handed on before it returns. Returns false only when a save made no
-        progress for the given time.
+    /** Writes every change that the archive lacks, those of a failed save too, and waits
+        until it is written; the outcomes are handed on before it returns. Returns false only when a save made no
+        progress for the given time, or the load that the save needs read no row for it.
 
-        A load still under way ends first. When nothing changed meanwhile it stops at once,
-        and the log takes nothing in and writes nothing from then on, as the archive already
-        holds everything; otherwise the rows are read to the end, so that the changes are
-        saved with all of them. */
+        A load still under way ends first. When nothing changed meanwhile it stops at the
+        next row, and the log takes nothing in and writes nothing from then on, as the
+        archive already holds everything; otherwise the rows are read to the end, so that
+        the changes are saved with all of them. A load that reads no row for the given time
+        (a file system that hangs) is given up: its thread is left to end on its own. */
     bool finishSaving (int stallLimitMilliseconds = std::numeric_limits<int>::max());
 
     /** Told on the message thread how each save ended, and the number of the last change
@@ -107,6 +109,9 @@ public:
     /** Counts the changes asked to be saved; a save that holds a change holds every
         earlier one too. */
     juce::uint64 getChangeNumber() const noexcept { return changeNumber; }
+
+    /** True while the archive lacks a change because its last save failed. */
+    bool lacksChanges() const noexcept { return lastSaveFailed; }
 
     /** False while the rows of the archive are still being read. */
     bool isLoaded() const noexcept { return loaded; }
@@ -155,9 +160,12 @@ public:
     };
 
     /** Reads the archive as a stream, on any thread, making each row as its element
-        ends, and keeps the file aside when it cannot be read. Looks at the flag as each
-        row ends, and returns at once, stopped, once it is set. */
-    static ArchiveContents readArchive (const juce::File& archive, const std::atomic<bool>& stopRequested);
+        ends, and keeps the file aside when it cannot be read. Counts each row read into
+        rowsRead, when given, and looks at the flag as each row ends, returning at once,
+        stopped, once it is set. */
+    static ArchiveContents readArchive (const juce::File& archive,
+                                        const std::atomic<bool>& stopRequested,
+                                        std::atomic<juce::uint64>* rowsRead = nullptr);
 
     //==============================================================================
     /** The results table's header layout, as juce::TableHeaderComponent::toString gives
@@ -180,11 +188,31 @@ private:
         }
     };
 
-    static ArchiveContents readArchiveContents (const juce::File& archive, const std::atomic<bool>& stopRequested);
+    /** What the loader thread shares with the log. The thread holds it too, so that a load
+        given up at a quit can end after the log has gone. */
+    struct BackgroundLoad
+    {
+        std::atomic<bool> stopRequested { false };
+        /** The load moves on as long as this grows. */
+        std::atomic<juce::uint64> rowsRead { 0 };
+        std::mutex lock;
+        std::condition_variable ended;
+        std::unique_ptr<ArchiveContents> contents;
+        bool hasEnded = false;
+        /** Set once the log no longer waits for the thread, which then tells nobody. */
+        bool givenUp = false;
+    };
+
+    static ArchiveContents readArchiveContents (const juce::File& archive, const std::atomic<bool>& stopRequested, std::atomic<juce::uint64>* rowsRead);
     void sortByDistinctTexts (juce::String RtlResult::*field, const ResultSortComparator& comparator);
     void takeInArchive (ArchiveContents contents);
+    void startLoad();
     void takeInBackgroundLoad();
-    void endLoad();
+    /** False when the load was given up while the changes still need its rows. */
+    bool endLoad (int stallLimitMilliseconds);
+    /** Waits for the loader's end as long as it reads rows; false once it read none for
+        the given time. */
+    bool waitForLoader (int stallLimitMilliseconds);
     void handOverSnapshot();
     void saveFinished (const ArchiveSaver::Outcome& outcome);
     void handOnSaveOutcomes();
@@ -220,10 +248,8 @@ private:
     bool loaded = true;
     /** Set by a Clear while the archive loads: its rows are not taken in. */
     bool clearedWhileLoading = false;
-    std::atomic<bool> stopLoading { false };
+    std::shared_ptr<BackgroundLoad> load;
     std::thread loader;
-    std::unique_ptr<ArchiveContents> loadedContents;
-    std::mutex loadedLock;
     DeferredCall loadedCall { [this]
                               { takeInBackgroundLoad(); } };
 

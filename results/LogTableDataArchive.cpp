@@ -206,7 +206,10 @@ const auto recordOfAbsentAttributes = makeRecordOfAbsentAttributes();
 class ArchiveReader final : public SafeXml::ElementHandler
 {
 public:
-    explicit ArchiveReader (const std::atomic<bool>& stopRequestedToUse) : stopRequested (stopRequestedToUse) {}
+    ArchiveReader (const std::atomic<bool>& stopRequestedToUse, std::atomic<juce::uint64>* rowsReadToCount)
+        : stopRequested (stopRequestedToUse), rowsRead (rowsReadToCount)
+    {
+    }
 
     bool startElement (const char* name, const char* const* attributes) override
     {
@@ -244,6 +247,9 @@ public:
         {
             rows.push_back (std::make_shared<const RtlResult> (std::move (row)));
 
+            if (rowsRead != nullptr)
+                ++*rowsRead;
+
             if (stopRequested.load())
             {
                 isStopped = true;
@@ -262,8 +268,10 @@ public:
     bool text (const char*, size_t) override { return true; }
 
     /** Another layout or another program's XML, whose content the archive of this
-        program would silently drop at its first save. */
-    bool isForeignDocument() const noexcept { return isForeign || (rows.empty() && holdsUnknownElement); }
+        program would silently drop at its first save: another root, or ours holding
+        elements of its own but no rows element. Beside the rows element, other elements
+        are ignored, however many rows it holds. */
+    bool isForeignDocument() const noexcept { return isForeign || (! hasRows && holdsUnknownElement); }
 
     bool wasStopped() const noexcept { return isStopped; }
     bool foundHeader() const noexcept { return hasHeader; }
@@ -304,6 +312,7 @@ private:
     }
 
     const std::atomic<bool>& stopRequested;
+    std::atomic<juce::uint64>* const rowsRead;
     bool isStopped = false;
     bool hasHeader = false;
     juce::String headerState;
@@ -324,9 +333,9 @@ SafeXml::Reading LogTableData::readHeaderLayout (const juce::String& layoutText)
     return SafeXml::readText (layoutText, maximumLayoutBytes);
 }
 
-LogTableData::ArchiveContents LogTableData::readArchive (const juce::File& archive, const std::atomic<bool>& stopRequested)
+LogTableData::ArchiveContents LogTableData::readArchive (const juce::File& archive, const std::atomic<bool>& stopRequested, std::atomic<juce::uint64>* rowsRead)
 {
-    auto contents = readArchiveContents (archive, stopRequested);
+    auto contents = readArchiveContents (archive, stopRequested, rowsRead);
 
     // Whatever the file holds is all the history there is: it is kept aside at once.
     if (! contents.stopped && ! contents.readable)
@@ -335,10 +344,10 @@ LogTableData::ArchiveContents LogTableData::readArchive (const juce::File& archi
     return contents;
 }
 
-LogTableData::ArchiveContents LogTableData::readArchiveContents (const juce::File& archive, const std::atomic<bool>& stopRequested)
+LogTableData::ArchiveContents LogTableData::readArchiveContents (const juce::File& archive, const std::atomic<bool>& stopRequested, std::atomic<juce::uint64>* rowsRead)
 {
     ArchiveContents contents;
-    ArchiveReader reader (stopRequested);
+    ArchiveReader reader (stopRequested, rowsRead);
     const auto reading = SafeXml::streamFile (archive, SafeXml::anySize, reader);
 
     if (reader.wasStopped())
@@ -379,88 +388,6 @@ LogTableData::ArchiveContents LogTableData::readArchiveContents (const juce::Fil
     contents.hasRows = reader.foundRows();
     contents.rows = reader.takeRows();
     return contents;
-}
-
-void LogTableData::takeInArchive (ArchiveContents contents)
-{
-    if (! contents.readable)
-    {
-        unreadableArchiveProblem = contents.problem;
-        unreadableArchiveCopy = contents.keptCopy;
-
-        // Until a copy is kept, no save may replace the archive. Once it is kept, what
-        // could be read replaces it, or every start would find it unreadable again.
-        if (! contents.keptAside)
-            saver.keepAsideBeforeFirstSave (contents.problem);
-        else
-            saveArchive();
-    }
-
-    // A layout that the user chose while the archive loaded stays.
-    if (contents.hasHeader && headerState.isEmpty())
-        headerState = contents.headerState;
-
-    // A Clear while the archive loaded cleared its rows too; results added meanwhile stay,
-    // and take their places among its rows.
-    if (contents.hasRows && ! clearedWhileLoading)
-    {
-        const bool resultsAdded = ! rows.empty();
-        rows.insert (rows.begin(), contents.rows.begin(), contents.rows.end());
-        rowsInSortOrder = false;
-
-        if (resultsAdded)
-            sortRows (sortColumnIndex, sortForwards);
-    }
-
-    clearedWhileLoading = false;
-}
-
-void LogTableData::takeInBackgroundLoad()
-{
-    if (loader.joinable())
-        loader.join();
-
-    std::unique_ptr<ArchiveContents> contents;
-    {
-        const std::lock_guard<std::mutex> guard (loadedLock);
-        contents = std::move (loadedContents);
-    }
-
-    if (contents == nullptr || contents->stopped)
-        return;
-
-    takeInArchive (std::move (*contents));
-    loaded = true;
-
-    if (saveAskedFor)
-        snapshotCall.trigger();
-
-    if (onLoaded != nullptr)
-        onLoaded();
-}
-
-void LogTableData::endLoad()
-{
-    if (! loader.joinable())
-        return;
-
-    if (saveAskedFor)
-    {
-        loader.join();
-        takeInBackgroundLoad();
-        return;
-    }
-
-    // Without a change meanwhile the archive already holds everything: the rows need not
-    // come in, and nothing more is saved.
-    stopLoading = true;
-    loader.join();
-    {
-        const std::lock_guard<std::mutex> guard (loadedLock);
-        loadedContents = nullptr;
-    }
-
-    juce::Logger::writeToLog ("Results archive's load stopped, as nothing had changed; the archive stays as it is");
 }
 
 void LogTableData::writeArchiveText (const ArchiveSnapshot& snapshot, ArchiveSaver::Progress& progress, const FileReplacement::Output& output)

@@ -61,6 +61,28 @@ bool keep (const juce::File& original, const juce::File& kept, mode_t mode)
            || copyWhole (original, kept, mode);
 }
 
+/** The archive that takes the place of one kept aside can be read and written by its
+    owner, or every start would find it unreadable and keep it aside once more. The kept
+    name may hold the very same file, whose mode stays the user's: the archive's name gets
+    an empty file of its own instead, with the rest of the mode, which the first save
+    replaces. */
+void letOwnerReadAndWrite (const juce::File& original, mode_t mode)
+{
+    const auto wanted = (mode & 07777) | S_IRUSR | S_IWUSR;
+
+    if (wanted == (mode & 07777))
+        return;
+
+    ::unlink (path (original));
+    const int fd = ::open (path (original), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, wanted);
+
+    if (fd >= 0)
+    {
+        ::fchmod (fd, wanted);
+        ::close (fd);
+    }
+}
+
 void logKept (const juce::String& problem, const juce::String& outcome)
 {
     juce::Logger::writeToLog ("Results archive could not be read" + (problem.isEmpty() ? juce::String() : " (" + problem + ")") + outcome);
@@ -102,6 +124,7 @@ bool keepUnreadableArchiveAside (const juce::File& archive, juce::Time whenKept,
     }
 
     logKept (problem, "; kept it as \"" + kept.getFullPathName() + "\" before writing a new one");
+    letOwnerReadAndWrite (original, status.st_mode);
 
     if (keptAs != nullptr)
         *keptAs = kept;

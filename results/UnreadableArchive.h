@@ -9,7 +9,8 @@
     kept aside, and never replaces an earlier one. Where the folder allows, it is the
     archive itself under a second name (a hard link, or failing that a rename), which
     costs no space and keeps the file's owner and mode; otherwise it is a copy with the
-    archive's mode. Anything but a regular file in the archive's place (a FIFO, a device,
+    archive's mode. The archive that replaces it can be read and written by its owner,
+    keeping the rest of its mode. Anything but a regular file in the archive's place (a FIFO, a device,
     a folder, or a link to one) is never read, kept or replaced. One line goes to the debug
     log, naming the problem when one is given.
     Returns true when the archive may now be replaced: it was kept (and keptAs, when given,

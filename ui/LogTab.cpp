@@ -38,8 +38,8 @@ bool confirm (const char* title, const char* message)
 }
 } // namespace
 
-LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog)
-    : tableData (resultsModel), debugLogger (debugLog)
+LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger& measurementsLog, ClearableFileLogger* debugLog)
+    : tableData (resultsModel), measurementsLogger (measurementsLog), debugLogger (debugLog)
 {
     tableData.onSaveFinished = [this] (const juce::Result& outcome, juce::uint64 changeNumber)
     { archiveSaveFinished (outcome, changeNumber); };
@@ -91,7 +91,6 @@ LogTab::LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog)
     if (tableData.isLoaded())
         archiveLoaded();
 
-    resultsLogger = ClearableFileLogger::createInDataFolder (AppInfo::measurementsLogFileName);
     writeToMeasurementsLog (tableData.getCsvHeader());
 }
 
@@ -170,15 +169,14 @@ void LogTab::addResult (const RtlResult& result)
     tableData.addResult (result);
     table->updateContent();
 
-    if (resultsLogger != nullptr)
-        writeToMeasurementsLog (tableData.getCsvRow (result));
+    writeToMeasurementsLog (tableData.getCsvRow (result));
 }
 
 void LogTab::storeNoteBeingEdited() { table->storeNoteBeingEdited(); }
 
 void LogTab::writeToMeasurementsLog (const juce::String& line)
 {
-    const auto written = resultsLogger->appendLine (line);
+    const auto written = measurementsLogger.appendLine (line);
 
     if (written.wasOk())
         return;
@@ -202,7 +200,7 @@ void LogTab::copyTableToClipboard()
 
 void LogTab::exportCsv()
 {
-    const auto folder = resultsLogger->getLogFile().getParentDirectory();
+    const auto folder = measurementsLogger.getLogFile().getParentDirectory();
     const auto file = folder.getChildFile (AppInfo::exportFileName (juce::Time::getCurrentTime()));
 
     if (const auto written = FileReplacement::replaceWithText (file, tableData.getCsvText()); written.failed())
@@ -217,9 +215,9 @@ void LogTab::exportCsv()
                          + opened.getErrorMessage() + ".");
 }
 
-void LogTab::openResultsFile() { openIfExists (resultsLogger->getLogFile()); }
+void LogTab::openResultsFile() { openIfExists (measurementsLogger.getLogFile()); }
 
-void LogTab::openLogFolder() { openIfExists (resultsLogger->getLogFile().getParentDirectory()); }
+void LogTab::openLogFolder() { openIfExists (measurementsLogger.getLogFile().getParentDirectory()); }
 
 void LogTab::openDebugLog()
 {
@@ -233,7 +231,7 @@ void LogTab::clearResultsFile()
                    "This will remove your entire history of measurements from the log. This does not affect the table above."))
         return;
 
-    if (const auto cleared = resultsLogger->clear(); cleared.failed())
+    if (const auto cleared = measurementsLogger.clear(); cleared.failed())
         tellProblem ("The measurement results file could not be cleared", "It is unchanged, " + cleared.getErrorMessage() + ".");
 }
 

@@ -13,9 +13,10 @@
 class LogTab final : public juce::Component
 {
 public:
-    /** Shows and changes the given results model. The debug log, when there is one, is
-        what the "Application Log" buttons open and empty. */
-    LogTab (LogTableData& resultsModel, ClearableFileLogger* debugLog);
+    /** Shows and changes the given results model, and adds each result's line to its
+        measurements log. The debug log, when there is one, is what the "Application Log"
+        buttons open and empty. */
+    LogTab (LogTableData& resultsModel, ClearableFileLogger& measurementsLog, ClearableFileLogger* debugLog);
     ~LogTab() override;
 
     void paint (juce::Graphics&) override {}
@@ -40,7 +41,7 @@ public:
     TableComponent& getTable() noexcept { return *table; }
 
     /** The file of the measurements log, one CSV line per result. */
-    juce::File getMeasurementsLogFile() const { return resultsLogger->getLogFile(); }
+    juce::File getMeasurementsLogFile() const { return measurementsLogger.getLogFile(); }
 
     const juce::GroupComponent& getLogTableGroup() const noexcept { return *logTableGroup; }
     juce::TextButton& getDefaultsButton() noexcept { return *defaultsButton; }
@@ -52,7 +53,7 @@ public:
 
 private:
     LogTableData& tableData;
-    std::unique_ptr<ClearableFileLogger> resultsLogger;
+    ClearableFileLogger& measurementsLogger;
     std::unique_ptr<TableComponent> table;
     std::unique_ptr<juce::GroupComponent> logTableGroup, logFolderGroup, applicationLogGroup, resultsFileGroup;
     std::unique_ptr<juce::TextButton> copyButton, exportButton, openResultsFileButton, openFolderButton,

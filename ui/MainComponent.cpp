@@ -14,8 +14,12 @@ constexpr int headerHeight = 112;
 constexpr int tabBarDepth = 30;
 } // namespace
 
-MainComponent::MainComponent (SweepTester& engineToShow, juce::AudioDeviceManager& deviceManager, LogTableData& resultsLog, ClearableFileLogger* debugLog)
-    : mainTab (engineToShow, deviceManager), logTab (resultsLog, debugLog), engine (engineToShow)
+MainComponent::MainComponent (SweepTester& engineToShow,
+                              juce::AudioDeviceManager& deviceManager,
+                              LogTableData& resultsLog,
+                              ClearableFileLogger& measurementsLog,
+                              ClearableFileLogger* debugLog)
+    : mainTab (engineToShow, deviceManager), logTab (resultsLog, measurementsLog, debugLog), engine (engineToShow)
 {
     setTooltip ("Use Ctrl + Mouse Wheel to zoom, double click to reset to 100%");
 

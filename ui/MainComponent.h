@@ -19,8 +19,12 @@ class MainComponent final : public juce::Component,
 {
 public:
     /** Shows the results of the engine, measures with the device manager's devices and
-        shows and changes the results log; the debug log may be null. */
-    MainComponent (SweepTester& engine, juce::AudioDeviceManager& deviceManager, LogTableData& resultsLog, ClearableFileLogger* debugLog);
+        shows and changes the results log and its measurements log; the debug log may be null. */
+    MainComponent (SweepTester& engine,
+                   juce::AudioDeviceManager& deviceManager,
+                   LogTableData& resultsLog,
+                   ClearableFileLogger& measurementsLog,
+                   ClearableFileLogger* debugLog);
     ~MainComponent() override;
 
     void mouseDoubleClick (const juce::MouseEvent& event) override;

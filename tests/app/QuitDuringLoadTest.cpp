@@ -95,7 +95,10 @@ TEST_P (QuitDuringTheLoad, StopsTheLoadEndsOrdinarilyAndLeavesTheArchiveAsItWas)
     EXPECT_TRUE (app.findProblemReports().isEmpty()) << app.getOutput();
 
     const auto debugLog = app.getDebugLog().loadFileAsString();
+    // Stopped at the next row: far fewer rows read than the archive holds.
+    const auto rowsRead = debugLog.fromFirstOccurrenceOf (loadStoppedLine + " after ", false, false).getIntValue();
     EXPECT_TRUE (debugLog.contains (loadStoppedLine)) << debugLog;
+    EXPECT_LT (rowsRead, numRows) << debugLog;
     EXPECT_FALSE (debugLog.contains (archiveLoadedLine)) << debugLog;
     EXPECT_TRUE (FileIdentity (archive) == before) << "the archive was rewritten";
 }

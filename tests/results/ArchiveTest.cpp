@@ -63,6 +63,14 @@ void expectSameRecord (const RtlResult& a, const RtlResult& b)
     EXPECT_EQ (a.notes, b.notes);
 }
 
+int modeOf (const juce::File& file)
+{
+    struct stat status
+    {
+    };
+    return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 ? (int) (status.st_mode & 07777) : -1;
+}
+
 class Archive : public testing::Test
 {
 protected:
@@ -522,7 +530,7 @@ TEST_F (Archive, AnArchiveThatTheProgramMayNotReadIsKeptAsideAsItIs)
 
     const LogCapture log;
     folder.archive().replaceWithText ("history");
-    ASSERT_EQ (::chmod (folder.archive().getFullPathName().toRawUTF8(), 0), 0);
+    ASSERT_EQ (::chmod (folder.archive().getFullPathName().toRawUTF8(), 0240), 0);
 
     LogTableData data (folder.archive());
     ASSERT_TRUE (waitUntilLoaded (data));
@@ -536,11 +544,15 @@ TEST_F (Archive, AnArchiveThatTheProgramMayNotReadIsKeptAsideAsItIs)
     EXPECT_TRUE (log.getLines()[0].contains ("Permission denied")) << log.getLines()[0];
     EXPECT_TRUE (log.getLines()[0].contains ("kept it as")) << log.getLines()[0];
 
-    // Both keep the mode of the original, which the user chose.
-    ASSERT_EQ (::chmod (kept.getFullPathName().toRawUTF8(), 0600), 0);
-    ASSERT_EQ (::chmod (folder.archive().getFullPathName().toRawUTF8(), 0600), 0);
-    EXPECT_EQ (kept.loadFileAsString(), "history");
+    // The kept copy keeps the mode that the user chose; the new archive can be read and
+    // written by its owner, with the rest of that mode, so the next start reads it and
+    // keeps nothing more aside.
+    EXPECT_EQ (modeOf (kept), 0240);
+    EXPECT_EQ (modeOf (folder.archive()), 0640);
     EXPECT_EQ (loadLog (folder.archive())->getNumRows(), 1);
+    EXPECT_EQ (keptCopies().size(), 1);
+    ASSERT_EQ (::chmod (kept.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (kept.loadFileAsString(), "history");
 }
 
 TEST_F (Archive, ForeignAndRefusedDocumentsGiveAnEmptyLogAndAreKeptAside)
@@ -575,15 +587,30 @@ TEST_F (Archive, ForeignAndRefusedDocumentsGiveAnEmptyLogAndAreKeptAside)
 
 TEST_F (Archive, OurArchiveWithElementsBesideItsRowsStillLoads)
 {
-    const LogCapture log;
-    const auto data = loadFrom ("<Log_Table_Data_Archive><TABLE_HEADER state=\"x\"/><EXTRA/><ROWS><ROW notes=\"mine\"/></ROWS></Log_Table_Data_Archive>");
-    ASSERT_EQ (data->getNumRows(), 1);
-    EXPECT_EQ (data->getRows()[0]->notes, "mine");
+    const std::pair<juce::String, int> documents[] = {
+        { "<Log_Table_Data_Archive><TABLE_HEADER state=\"x\"/><EXTRA/><ROWS><ROW notes=\"mine\"/></ROWS></Log_Table_Data_Archive>", 1 },
+        { "<Log_Table_Data_Archive><TABLE_HEADER state=\"x\"/><generator name=\"tool\"/><ROWS/></Log_Table_Data_Archive>", 0 },
+        { "<Log_Table_Data_Archive><ROWS></ROWS><EXTRA><ROW notes=\"not a row\"/></EXTRA></Log_Table_Data_Archive>", 0 },
+    };
 
-    data->saveArchive();
-    data->finishSaving();
-    EXPECT_TRUE (keptCopies().isEmpty());
-    EXPECT_TRUE (log.getLines().isEmpty());
+    for (const auto& [document, numRows] : documents)
+    {
+        SCOPED_TRACE (document);
+        const LogCapture log;
+        const auto data = loadFrom (document);
+        ASSERT_EQ (data->getNumRows(), numRows) << data->getUnreadableArchiveProblem();
+        EXPECT_TRUE (data->getUnreadableArchiveProblem().isEmpty());
+
+        if (numRows > 0)
+        {
+            EXPECT_EQ (data->getRows()[0]->notes, "mine");
+        }
+
+        data->saveArchive();
+        data->finishSaving();
+        EXPECT_TRUE (keptCopies().isEmpty());
+        EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
+    }
 }
 
 TEST_F (Archive, ARefusedLayoutIsDroppedWhileTheRowsLoadAndTheFileIsKept)

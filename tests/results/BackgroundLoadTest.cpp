@@ -61,8 +61,13 @@ TEST_F (BackgroundLoad, AClearWhileLoadingClearsTheLoadingRowsInTheTableAndTheAr
     EXPECT_EQ (reloaded->getRows()[0]->notes, "after the clear");
 }
 
-TEST_F (BackgroundLoad, WithoutAChangeAQuitStopsTheLoadAndLeavesTheArchiveAsItWas)
+// The archive is large enough that its load cannot end in the moment between the log's
+// making and the quit: the quit stops it at the next row, and the log says how far it got.
+TEST (BackgroundLoadOfALargeArchive, WithoutAChangeAQuitStopsTheLoadAtTheNextRowAndLeavesTheArchiveAsItWas)
 {
+    constexpr int largeNumRows = 20000;
+    const ScratchFolder folder;
+    writeLargeArchive (folder.archive(), largeNumRows);
     const FileIdentity before (folder.archive());
     const LogCapture log;
     {
@@ -73,7 +78,9 @@ TEST_F (BackgroundLoad, WithoutAChangeAQuitStopsTheLoadAndLeavesTheArchiveAsItWa
     }
 
     EXPECT_TRUE (FileIdentity (folder.archive()) == before);
-    EXPECT_TRUE (log.getLines().joinIntoString ("\n").contains ("load stopped"));
+    const auto stopped = log.getLinesStartingWith ("Results archive's load stopped after ");
+    ASSERT_EQ (stopped.size(), 1) << log.getLines().joinIntoString ("\n");
+    EXPECT_LT (stopped[0].fromFirstOccurrenceOf ("after ", false, false).getIntValue(), largeNumRows) << stopped[0];
 }
 
 TEST_F (BackgroundLoad, AChangeWhileLoadingIsSavedWithEveryRowAtAQuit)

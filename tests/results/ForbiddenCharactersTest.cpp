@@ -128,3 +128,18 @@ TEST_F (ForbiddenCharacters, AnArchiveThatEarlierVersionsWroteWithThemLoadsWhole
     EXPECT_EQ (folder.archive().loadFileAsString(), expected);
     EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
 }
+
+// A reference to character 0, in any of its forms, is one forbidden character like the
+// others: it reads as U+FFFD and the rest of the archive loads.
+TEST_F (ForbiddenCharacters, AReferenceToCharacterZeroReadsAsAReplacementCharacter)
+{
+    folder.archive().replaceWithText ("<Log_Table_Data_Archive><ROWS><ROW notes=\"a&#0;b&#x0;c&#0000;d\"/></ROWS></Log_Table_Data_Archive>");
+
+    const LogCapture log;
+    LogTableData data (folder.archive());
+    ASSERT_TRUE (waitUntilLoaded (data));
+    ASSERT_EQ (data.getNumRows(), 1) << data.getUnreadableArchiveProblem();
+    EXPECT_EQ (data.getRows()[0]->notes, "a" + replacement + "b" + replacement + "c" + replacement + "d");
+    EXPECT_TRUE (keptCopies().isEmpty());
+    EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
+}

@@ -26,8 +26,8 @@ TEST (ForbiddenReferenceMender, MendsOnlyReferencesToForbiddenCharactersWherever
         { "&#0012;&#x0001;&#1114112;&#99999999999999;", "&#65533;&#65533;&#65533;&#65533;" },
         // Allowed characters, other references, and what only looks like one, stay as they are.
         { "&#9;&#10;&#13;&#32;&#65533;&#x10FFFF;&#233;&amp;&lt;&#x;&#;&#12&# 12;&&#12;", "&#9;&#10;&#13;&#32;&#65533;&#x10FFFF;&#233;&amp;&lt;&#x;&#;&#12&# 12;&&#65533;" },
-        // No text of ours can hold character 0; a reader refuses it as before.
-        { "&#0;&#x0;", "&#0;&#x0;" },
+        // Character 0, however it is written: a reader refuses the whole file for one.
+        { "&#0;&#x0;&#000;&#x00000;&#X0;", "&#65533;&#65533;&#65533;&#65533;&#X0;" },
         // Too long to be one of ours: left for the reader to judge.
         { "&#" + std::string (60, '0') + "12;", "&#" + std::string (60, '0') + "12;" },
         { "no references at all, \xc3\xa9 & done", "no references at all, \xc3\xa9 & done" },

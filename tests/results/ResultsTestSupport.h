@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppInfo.h"
+#include "core/ClearableFileLogger.h"
 #include "core/FileReplacement.h"
 #include "engine/RtlResult.h"
 #include "results/LogTableData.h"
@@ -104,6 +106,12 @@ inline testing::AssertionResult waitUntilLoaded (const LogTableData& log)
 {
     return TestEnvironment::waitUntil ("the results log to read its archive", [&log]
                                        { return log.isLoaded(); });
+}
+
+/** The measurements log in the data folder, opened as the program opens it at each start. */
+inline std::unique_ptr<ClearableFileLogger> openMeasurementsLog()
+{
+    return ClearableFileLogger::createInDataFolder (AppInfo::measurementsLogFileName);
 }
 
 /** A results log over the archive, once it has read it. */

@@ -74,7 +74,7 @@ TEST (SafeXml, JudgesEachTextBeforeUsingAnyOfIt)
         { "a '<' in an attribute", "<a v=\"<\"/>", Verdict::malformed },
         { "a repeated attribute", "<a v=\"1\" v=\"2\"/>", Verdict::malformed },
         { "a bare ampersand", "<a v=\"fish & chips\"/>", Verdict::malformed },
-        { "a reference to character 0", "<a v=\"&#0;\"/>", Verdict::malformed },
+        { "a reference to character 0, mended as every forbidden one", "<a v=\"&#0;\"/>", Verdict::parsed },
         { "a name that is not valid", "<1a/>", Verdict::malformed },
         { "text that is not XML", "Date/Time, Type, Device", Verdict::malformed },
         { "text after the document element", "<a/>tail", Verdict::malformed },

@@ -19,6 +19,8 @@ public:
     auto& mainComponent() const noexcept { return app.mainWindow->getMainComponent(); }
     /** The results log, once initialise() has made it. */
     auto& resultsLog() const noexcept { return *app.resultsLog; }
+    /** The results log's measurements log, made with it. */
+    auto& measurementsLog() const noexcept { return *app.measurementsLog; }
 
     /** Has the audio start-up give up the steps it has not begun, and waits at most the
         given time for its thread; false while it is still inside a driver call. */

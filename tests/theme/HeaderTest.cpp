@@ -1,4 +1,5 @@
 #include "app/TamberloApplication.h"
+#include "core/AppInfo.h"
 #include "support/ApplicationProbe.h"
 #include "theme/RecordingGraphicsContext.h"
 #include "theme/ThemeTestHelpers.h"
@@ -22,6 +23,7 @@ protected:
     ApplicationProbe<TamberloApplication> probe { app };
     DefaultLookAndFeelScope defaultScope { probe.lookAndFeel() };
     LogTableData resultsLog;
+    const std::unique_ptr<ClearableFileLogger> measurementsLog = ClearableFileLogger::createInDataFolder (AppInfo::measurementsLogFileName);
 };
 
 /** The glyphs of each run of text, split where the font changes. */
@@ -83,7 +85,7 @@ TEST_F (MainWindowHeader, ShapesFollowTheEdgesTheyBelongTo)
         const auto h = size.y;
         SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
 
-        MainComponent component { probe.sweepTester(), probe.deviceManager(), resultsLog, nullptr };
+        MainComponent component { probe.sweepTester(), probe.deviceManager(), resultsLog, *measurementsLog, nullptr };
         component.setSize (w, h);
 
         RecordingGraphicsContext context ({ 0, 0, w, h });
@@ -158,7 +160,7 @@ TEST_F (MainWindowHeader, ShapesFollowTheEdgesTheyBelongTo)
 
 TEST_F (MainWindowHeader, RenderedWindowShowsTheHeader)
 {
-    MainComponent component { probe.sweepTester(), probe.deviceManager(), resultsLog, nullptr };
+    MainComponent component { probe.sweepTester(), probe.deviceManager(), resultsLog, *measurementsLog, nullptr };
     component.setSize (840, 640);
 
     const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
@@ -215,7 +217,7 @@ TEST_F (MainWindowHeader, RenderedWindowShowsTheHeader)
 
 TEST_F (MainWindowHeader, LogoAndMakerNameDoNotTouch)
 {
-    MainComponent component { probe.sweepTester(), probe.deviceManager(), resultsLog, nullptr };
+    MainComponent component { probe.sweepTester(), probe.deviceManager(), resultsLog, *measurementsLog, nullptr };
     component.setSize (840, 640);
     const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
 

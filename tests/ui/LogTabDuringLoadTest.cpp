@@ -62,6 +62,7 @@ protected:
     void TearDown() override { AlertWindows::closeAll(); }
 
     ScratchFolder folder;
+    const std::unique_ptr<ClearableFileLogger> measurementsLog = openMeasurementsLog();
 };
 
 class LayoutChosenDuringTheLoad : public ArchiveLoading, public testing::WithParamInterface<LayoutCase>
@@ -73,7 +74,7 @@ TEST_P (LayoutChosenDuringTheLoad, StaysWhenTheRowsComeInAndIsSaved)
 {
     {
         LogTableData model (folder.archive());
-        LogTab tab (model, nullptr);
+        LogTab tab (model, *measurementsLog, nullptr);
         ASSERT_FALSE (model.isLoaded());
         auto& header = tab.getTable().getListBox().getHeader();
         GetParam().choose (header);
@@ -86,7 +87,7 @@ TEST_P (LayoutChosenDuringTheLoad, StaysWhenTheRowsComeInAndIsSaved)
     }
 
     LogTableData restarted (folder.archive());
-    LogTab tab (restarted, nullptr);
+    LogTab tab (restarted, *measurementsLog, nullptr);
     ASSERT_TRUE (waitUntilLoaded (restarted));
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
     EXPECT_TRUE (GetParam().holds (tab.getTable().getListBox().getHeader())) << "after a restart";
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P (Cases,
 TEST_F (ArchiveLoading, TheStoredLayoutComesInWithTheRows)
 {
     LogTableData model (folder.archive());
-    LogTab tab (model, nullptr);
+    LogTab tab (model, *measurementsLog, nullptr);
     ASSERT_TRUE (waitUntilLoaded (model));
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
 
@@ -116,7 +117,7 @@ TEST_F (ArchiveLoading, TheStoredLayoutComesInWithTheRows)
 TEST_F (ArchiveLoading, CopyAndExportWaitForTheRowsAndTheTabSaysThatTheyAreLoading)
 {
     LogTableData model (folder.archive());
-    LogTab tab (model, nullptr);
+    LogTab tab (model, *measurementsLog, nullptr);
     ASSERT_FALSE (model.isLoaded());
 
     const auto* notice = dynamic_cast<juce::Label*> (tab.findChildWithID ("loadingNotice"));

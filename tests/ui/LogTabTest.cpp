@@ -58,25 +58,38 @@ protected:
     LogTableData model { archive };
     /** The application's debug log, for the tests that give the tab one. */
     std::unique_ptr<ClearableFileLogger> appLog;
+
+    /** The measurements log, opened as the program opens it when a tab first needs it. */
+    ClearableFileLogger& measurements()
+    {
+        if (measurementsLog == nullptr)
+            measurementsLog = openMeasurementsLog();
+
+        return *measurementsLog;
+    }
+
+    std::unique_ptr<ClearableFileLogger> measurementsLog;
 };
 } // namespace
 
 TEST_F (LogTabTest, MeasurementsLogHoldsAnOpeningBlockAndHeaderPerStartAndOneLinePerResult)
 {
-    juce::File measurementsLog;
+    juce::File logFile;
     {
-        LogTab tab (model, appLog.get());
-        measurementsLog = tab.getMeasurementsLogFile();
-        EXPECT_EQ (measurementsLog, AppInfo::dataFolder().getChildFile ("Tamberlo measurements log.txt"));
+        LogTab tab (model, measurements(), appLog.get());
+        logFile = tab.getMeasurementsLogFile();
+        EXPECT_EQ (logFile, AppInfo::dataFolder().getChildFile ("Tamberlo measurements log.txt"));
     }
     juce::String header;
     {
-        LogTab tab (model, appLog.get());
+        // The next start opens it again.
+        measurementsLog = openMeasurementsLog();
+        LogTab tab (model, measurements(), appLog.get());
         header = model.getCsvHeader();
         tab.addResult (TestRecord (1000).device ("first").validMeasurement());
     }
 
-    const auto text = measurementsLog.loadFileAsString();
+    const auto text = logFile.loadFileAsString();
 
     juce::StringArray lines;
     lines.addLines (text);
@@ -87,9 +100,27 @@ TEST_F (LogTabTest, MeasurementsLogHoldsAnOpeningBlockAndHeaderPerStartAndOneLin
     EXPECT_TRUE (lines[8].contains ("\"first\""));
 }
 
+// The measurements log belongs to the tab's owner: the tab writes into the one it is
+// handed and makes no other.
+TEST_F (LogTabTest, WritesIntoTheMeasurementsLogItIsHanded)
+{
+    const auto handed = TestEnvironment::getHome().getChildFile ("handed measurements log.txt");
+    ClearableFileLogger handedLog (handed, "handed", 1024 * 1024);
+    {
+        LogTab tab (model, handedLog, appLog.get());
+        EXPECT_EQ (tab.getMeasurementsLogFile(), handed);
+        tab.addResult (TestRecord (1000).device ("handed").validMeasurement());
+    }
+
+    const auto text = handed.loadFileAsString();
+    EXPECT_TRUE (text.contains (model.getCsvHeader())) << text;
+    EXPECT_TRUE (text.contains ("\"handed\"")) << text;
+    EXPECT_FALSE (AppInfo::dataFolder().getChildFile (AppInfo::measurementsLogFileName).exists());
+}
+
 TEST_F (LogTabTest, CopyGivesTheCsvTextWithLineFeeds)
 {
-    LogTab tab (model, appLog.get());
+    LogTab tab (model, measurements(), appLog.get());
     tab.addResult (TestRecord (1000).device ("a").validMeasurement());
     tab.addResult (TestRecord (2000).device ("b").validMeasurement());
 
@@ -105,7 +136,7 @@ TEST_F (LogTabTest, CopyGivesTheCsvTextWithLineFeeds)
 TEST_F (LogTabTest, ExportWritesOneFilePerMinuteWithCrLfAndOpensIt)
 {
     FakeOpener opener;
-    LogTab tab (model, appLog.get());
+    LogTab tab (model, measurements(), appLog.get());
     tab.addResult (TestRecord (1000).device ("a").validMeasurement());
     const auto folder = tab.getMeasurementsLogFile().getParentDirectory();
 
@@ -146,7 +177,7 @@ TEST_F (LogTabTest, ExportWritesOneFilePerMinuteWithCrLfAndOpensIt)
 TEST_F (LogTabTest, ExportOfAnEmptyTableHoldsTheHeaderAlone)
 {
     FakeOpener opener;
-    LogTab tab (model, appLog.get());
+    LogTab tab (model, measurements(), appLog.get());
     tab.exportCsv();
     const auto exported = tab.getMeasurementsLogFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "Tamberlo Results *.csv");
     ASSERT_EQ (exported.size(), 1);
@@ -158,9 +189,9 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
     appLog = ClearableFileLogger::createInDataFolder ("Tamberlo application log.txt");
     appLog->logMessage ("a debug line");
 
-    LogTab tab (model, appLog.get());
+    LogTab tab (model, measurements(), appLog.get());
     tab.addResult (TestRecord (1000).device ("a").validMeasurement());
-    const auto measurementsLog = tab.getMeasurementsLogFile();
+    const auto logFile = tab.getMeasurementsLogFile();
     const auto debugLog = appLog->getLogFile();
 
     const struct
@@ -178,7 +209,7 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
     ASSERT_TRUE (model.finishSaving());
     const auto archiveBefore = archive.loadFileAsString();
-    const auto measurementsBefore = measurementsLog.loadFileAsString();
+    const auto measurementsBefore = logFile.loadFileAsString();
     const auto debugBefore = debugLog.loadFileAsString();
 
     for (const auto& action : actions)
@@ -197,7 +228,7 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
     EXPECT_EQ (model.getNumRows(), 1);
     ASSERT_TRUE (model.finishSaving());
     EXPECT_EQ (archive.loadFileAsString(), archiveBefore);
-    EXPECT_EQ (measurementsLog.loadFileAsString(), measurementsBefore);
+    EXPECT_EQ (logFile.loadFileAsString(), measurementsBefore);
     EXPECT_EQ (debugLog.loadFileAsString(), debugBefore);
 
     for (const auto& action : actions)
@@ -213,12 +244,12 @@ TEST_F (LogTabTest, ClearActionsAskFirstAndOnlyOkClears)
     EXPECT_EQ (tab.getTable().getNumRows(), 0);
     ASSERT_TRUE (model.finishSaving());
     EXPECT_FALSE (archive.loadFileAsString().contains ("<ROW "));
-    EXPECT_EQ (measurementsLog.getSize(), 0);
+    EXPECT_EQ (logFile.getSize(), 0);
     EXPECT_EQ (debugLog.getSize(), 0);
 
     // The loggers go on writing into the emptied files.
     tab.addResult (TestRecord (2000).device ("b").validMeasurement());
-    EXPECT_EQ (measurementsLog.loadFileAsString(), model.getCsvRow (TestRecord (2000).device ("b").validMeasurement()) + "\r\n");
+    EXPECT_EQ (logFile.loadFileAsString(), model.getCsvRow (TestRecord (2000).device ("b").validMeasurement()) + "\r\n");
     appLog->logMessage ("after the clear");
     EXPECT_EQ (debugLog.loadFileAsString(), "after the clear\r\n");
 }
@@ -259,7 +290,7 @@ TEST_F (LogTabTest, OpenActionsPassThePathAsOneArgument)
 {
     FakeOpener opener;
     appLog = ClearableFileLogger::createInDataFolder ("Tamberlo application log.txt");
-    LogTab tab (model, appLog.get());
+    LogTab tab (model, measurements(), appLog.get());
 
     tab.openResultsFile();
     tab.openLogFolder();
@@ -296,7 +327,7 @@ TEST_F (LogTabTest, OpenActionsPassThePathAsOneArgument)
 
 TEST_F (LogTabTest, LayoutAt800By600)
 {
-    LogTab tab (model, appLog.get());
+    LogTab tab (model, measurements(), appLog.get());
     tab.setSize (800, 600);
     EXPECT_EQ (tab.getTable().getBounds(), juce::Rectangle<int> (8, 8, 782, 507));
     EXPECT_EQ (tab.getLogTableGroup().getBounds(), juce::Rectangle<int> (480, 524, 312, 64));
@@ -377,7 +408,7 @@ TEST_F (LogTabTest, AnArchiveKeptAsideIsToldOnceAtStartNamingTheCopy)
 
     LogTableData joinedModel (joined);
     ASSERT_TRUE (waitUntilLoaded (joinedModel));
-    LogTab tab (joinedModel, nullptr);
+    LogTab tab (joinedModel, measurements(), nullptr);
     ASSERT_TRUE (TestEnvironment::waitUntil ("the box telling of the kept copy", []
                                              { return ! AlertWindows::findOpen().empty(); }));
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
@@ -394,7 +425,7 @@ TEST_F (LogTabTest, AnArchiveKeptAsideIsToldOnceAtStartNamingTheCopy)
     AlertWindows::closeAll();
 
     // A readable archive says nothing.
-    LogTab quiet (model, nullptr);
+    LogTab quiet (model, measurements(), nullptr);
     ASSERT_TRUE (TestEnvironment::runPostedMessages());
     EXPECT_TRUE (AlertWindows::findOpen().empty());
 }
@@ -405,7 +436,7 @@ TEST_F (LogTabTest, AnArchiveThatIsNoRegularFileIsToldOnceAndLeftAsItIs)
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
     LogTableData fifoModel (fifo);
-    LogTab tab (fifoModel, nullptr);
+    LogTab tab (fifoModel, measurements(), nullptr);
     ASSERT_TRUE (TestEnvironment::waitUntil ("the box telling of the archive", []
                                              { return ! AlertWindows::findOpen().empty(); }));
 
@@ -456,7 +487,7 @@ TEST_F (LogTabTest, AnOversizedMeasurementsLogBehindALinkIsCutThroughTheLinkKeep
     };
 
     {
-        LogTab tab (model, nullptr);
+        LogTab tab (model, measurements(), nullptr);
         EXPECT_TRUE (link.isSymbolicLink());
         EXPECT_EQ (modeOf (target), 0600);
         const auto text = target.loadFileAsString();

@@ -78,7 +78,8 @@ struct ProgramRun
     explicit ProgramRun (const juce::File& archive) : model (archive) {}
 
     LogTableData model;
-    LogTab tab { model, nullptr };
+    const std::unique_ptr<ClearableFileLogger> measurementsLog = openMeasurementsLog();
+    LogTab tab { model, *measurementsLog, nullptr };
 };
 
 class SaveFailureTest : public testing::Test

@@ -1,4 +1,5 @@
 #include "app/TamberloApplication.h"
+#include "core/AppInfo.h"
 #include "support/ApplicationProbe.h"
 #include "support/TestEnvironment.h"
 #include "ui/MainComponent.h"
@@ -48,7 +49,8 @@ protected:
     TamberloApplication app;
     ApplicationProbe<TamberloApplication> probe { app };
     LogTableData resultsLog;
-    MainComponent component { probe.sweepTester(), probe.deviceManager(), resultsLog, nullptr };
+    const std::unique_ptr<ClearableFileLogger> measurementsLog = ClearableFileLogger::createInDataFolder (AppInfo::measurementsLogFileName);
+    MainComponent component { probe.sweepTester(), probe.deviceManager(), resultsLog, *measurementsLog, nullptr };
 };
 } // namespace
 
@@ -128,7 +130,8 @@ TEST (MainComponentLayout, TabsBelowTheHeaderAndZoomButtonsInTheBottomRightCorne
     TamberloApplication app;
     const ApplicationProbe probe (app);
     LogTableData resultsLog;
-    MainComponent component { probe.sweepTester(), probe.deviceManager(), resultsLog, nullptr };
+    const std::unique_ptr<ClearableFileLogger> measurementsLog = ClearableFileLogger::createInDataFolder (AppInfo::measurementsLogFileName);
+    MainComponent component { probe.sweepTester(), probe.deviceManager(), resultsLog, *measurementsLog, nullptr };
     component.setSize (840, 640);
 
     EXPECT_EQ (component.getTabs().getBounds(), juce::Rectangle<int> (0, 112, 840, 528));
