@@ -425,3 +425,22 @@ void VirtualScreen::askToClose (unsigned long window)
     if (connection != nullptr)
         connection->sendMessage (window, "WM_PROTOCOLS", { (long) connection->getAtom ("WM_DELETE_WINDOW"), CurrentTime }, window, NoEventMask);
 }
+
+unsigned long VirtualScreen::findListedWindow (const juce::String& title)
+{
+    if (connection == nullptr)
+        return 0;
+
+    for (auto window : connection->readProperty (connection->getRoot(), "_NET_CLIENT_LIST", XA_WINDOW))
+        if (titleOf (connection->get(), (::Window) window) == title)
+            return (unsigned long) window;
+
+    return 0;
+}
+
+void VirtualScreen::closeThroughWindowManager (unsigned long window)
+{
+    // Source 2: a pager or task bar, which the window manager obeys at once.
+    if (connection != nullptr)
+        connection->sendMessage (window, "_NET_CLOSE_WINDOW", { CurrentTime, 2 }, connection->getRoot(), SubstructureRedirectMask | SubstructureNotifyMask);
+}

@@ -103,6 +103,13 @@ public:
     /** Asks the window to close, as the close button of its title bar does. */
     void askToClose (unsigned long window);
 
+    /** The window with this title in the window manager's list of the windows it manages
+        (what task bars and wmctrl -l show), or 0. */
+    unsigned long findListedWindow (const juce::String& title);
+
+    /** Asks the window manager to close the window, as a task bar or wmctrl -c does. */
+    void closeThroughWindowManager (unsigned long window);
+
     /** Moves the pointer to a point of the window's content, or of the screen. */
     void hover (unsigned long window, juce::Point<int> contentPoint);
     void movePointerTo (juce::Point<int> screenPoint);

@@ -1,3 +1,5 @@
+#include "core/AppInfo.h"
+#include "core/ClearableFileLogger.h"
 #include "engine/SweepTester.h"
 #include "results/LogTableData.h"
 #include "support/AlertWindows.h"
@@ -77,7 +79,8 @@ protected:
     juce::AudioDeviceManager manager;
     SweepTester engine { manager };
     LogTableData results;
-    MainComponent content { engine, manager, results, nullptr };
+    const std::unique_ptr<ClearableFileLogger> measurementsLog = ClearableFileLogger::createInDataFolder (AppInfo::measurementsLogFileName);
+    MainComponent content { engine, manager, results, *measurementsLog, nullptr };
 };
 } // namespace
 
