@@ -20,9 +20,9 @@ public:
     /** The results log, once initialise() has made it. */
     auto& resultsLog() const noexcept { return *app.resultsLog; }
 
-    /** Has the audio start-up give up the steps it has not begun, and waits at most the
-        given time for its thread; false while it is still inside a driver call. */
-    bool finishAudioStartup (int timeoutMilliseconds) const { return app.audioStartup.finish (timeoutMilliseconds); }
+    /** Has the audio start-up give up the steps it has not begun, and waits for its thread
+        until it has sat still for the given time; false while it is still inside a driver call. */
+    bool finishAudioStartup (int stillMilliseconds) const { return app.audioStartup.finish (stillMilliseconds); }
 
 private:
     Application& app;
