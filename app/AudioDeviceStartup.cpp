@@ -16,7 +16,7 @@ AudioDeviceStartup::AudioDeviceStartup (TamberloDeviceManager& deviceManagerToOp
 
 void AudioDeviceStartup::launchSoon() { launchDelay.triggerAfter (launchDelayMs); }
 
-bool AudioDeviceStartup::finish (int timeoutMilliseconds) { return thread == nullptr || thread->finish (timeoutMilliseconds); }
+bool AudioDeviceStartup::finish (int stillMilliseconds) { return thread == nullptr || thread->finish (stillMilliseconds); }
 
 void AudioDeviceStartup::launch()
 {

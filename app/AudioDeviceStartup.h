@@ -33,9 +33,10 @@ public:
     /** Launches the start-up a moment from now, so that the window shows first. */
     void launchSoon();
 
-    /** Asks the start-up thread to give up the steps it has not begun and waits at most the
-        given time for it; returns false when it is still inside a driver call. */
-    bool finish (int timeoutMilliseconds);
+    /** Asks the start-up thread to give up the steps it has not begun and waits for it, until
+        it has sat still for the given time; returns false when it is still inside a driver
+        call then. */
+    bool finish (int stillMilliseconds);
 
 private:
     void launch();

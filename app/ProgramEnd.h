@@ -27,15 +27,19 @@ class ClearableFileLogger;
 
     Ends cut short, because a call that never returns would hold the program for ever, skip
     part of that shutdown: endNow() writes a debug-log line saying what is skipped, then the
-    closing lines, and ends the process at once, without destroying anything.
-    - ExitCode::messageThreadStuck (2): after a signal the message thread did not begin the
-      quit in time, held inside a driver call; QuitSignals' watchdog ends the program. It
-      skips all of the shutdown: the start-up thread, the archive's last save, the window's
-      state and the device's close.
-    - ExitCode::startupStuck (3): at the quit the start-up thread is still inside a driver
-      call. The archive and the window's state are saved; the device's close is skipped.
-    - ExitCode::deviceCloseStuck (4): the audio device's close does not return. Everything is
-      saved; the close is left unfinished.
+    closing lines, and ends the process at once, without destroying anything. The bounds of
+    the first three count only the time in which the thread they wait for sits still, neither
+    running nor waiting for a processor (see ThreadActivity): a busy machine slows an end
+    down, it never cuts it short.
+    - ExitCode::messageThreadStuck (2): after a signal the message thread sat still for 5 s
+      without beginning the quit, held inside a driver call; QuitSignals' watchdog ends the
+      program. It skips all of the shutdown: the start-up thread, the archive's last save,
+      the window's state and the device's close.
+    - ExitCode::startupStuck (3): at the quit the start-up thread sits still inside a driver
+      call for 2 s. The archive and the window's state are saved; the device's close is
+      skipped.
+    - ExitCode::deviceCloseStuck (4): the audio device's close sits still for 2 s. Everything
+      is saved; the close is left unfinished.
     - ExitCode::archiveSaveStalled (5): the results archive's last save makes no progress for
       10 s (a file system that hangs); the old archive stays whole. The window's state is
       saved, as the window goes before the wait; the device's close is skipped.

@@ -1,7 +1,11 @@
 #include "app/QuitSignals.h"
 
+#include "app/ThreadActivity.h"
+
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
+#include <iterator>
 #include <poll.h>
 #include <unistd.h>
 
@@ -10,6 +14,10 @@ namespace
 // The handler can reach only what is global; one QuitSignals object lives at a time.
 std::atomic<int> signalPipeWriteEnd { -1 };
 std::atomic<int> watchdogPipeWriteEnd { -1 };
+
+// The quit signals that were ignored when the process started, noted before anything (JUCE
+// catches SIGINT as it starts) could change their actions.
+sigset_t ignoredAtStart {};
 
 /** A pipe whose write end never blocks (the signal handler writes to it); the read end
     blocks unless asked not to. Returns false when there is none. */
@@ -28,6 +36,9 @@ bool makePipe (int ends[2], bool nonBlockingRead)
 
 // The signals that ask the program to quit.
 constexpr int quitSignalNumbers[] = { SIGINT, SIGTERM, SIGHUP };
+
+// How often the watchdog looks at the message thread while it waits for the quit.
+constexpr std::chrono::milliseconds watchdogLookInterval { 50 };
 
 sigset_t quitSignalSet()
 {
@@ -55,7 +66,8 @@ void writeByte (const std::atomic<int>& writeEnd)
 QuitSignals::QuitSignals (std::function<void()> quitRequest, std::function<void()> lastResortToRun, int quitBeginTimeoutMs)
     : requestQuit (std::move (quitRequest)),
       lastResort (std::move (lastResortToRun)),
-      quitBeginTimeout (quitBeginTimeoutMs)
+      quitBeginTimeout (quitBeginTimeoutMs),
+      messageThreadId (::gettid())
 {
     int ends[2];
     int watchdogEnds[2];
@@ -70,7 +82,6 @@ QuitSignals::QuitSignals (std::function<void()> quitRequest, std::function<void(
         return;
     }
 
-    hasMessageThreadClock = ::pthread_getcpuclockid (::pthread_self(), &messageThreadClock) == 0;
     readEnd = ends[0];
     signalPipeWriteEnd = ends[1];
     watchdogReadEnd = watchdogEnds[0];
@@ -90,9 +101,24 @@ QuitSignals::QuitSignals (std::function<void()> quitRequest, std::function<void(
     action.sa_handler = handleSignal;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction (SIGINT, &action, &previousInterruptAction);
-    ::sigaction (SIGTERM, &action, &previousTerminateAction);
-    ::sigaction (SIGHUP, &action, &previousHangUpAction);
+
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset (&ignore.sa_mask);
+
+    for (size_t i = 0; i < std::size (quitSignalNumbers); ++i)
+    {
+        const auto signalNumber = quitSignalNumbers[i];
+        ::sigaction (signalNumber, nullptr, &previousActions[i]);
+
+        // The one who started the program chose to ignore it, and it stays ignored.
+        if (previousActions[i].sa_handler == SIG_IGN || sigismember (&ignoredAtStart, signalNumber) == 1)
+            previousActions[i] = ignore;
+
+        ::sigaction (signalNumber, previousActions[i].sa_handler == SIG_IGN ? &ignore : &action, nullptr);
+    }
 
     // A signal held back while the program started reaches the handler now.
     const auto signals = quitSignalSet();
@@ -104,9 +130,9 @@ QuitSignals::~QuitSignals()
     if (readEnd < 0)
         return;
 
-    ::sigaction (SIGINT, &previousInterruptAction, nullptr);
-    ::sigaction (SIGTERM, &previousTerminateAction, nullptr);
-    ::sigaction (SIGHUP, &previousHangUpAction, nullptr);
+    for (size_t i = 0; i < std::size (quitSignalNumbers); ++i)
+        ::sigaction (quitSignalNumbers[i], &previousActions[i], nullptr);
+
     juce::LinuxEventLoop::unregisterFdCallback (readEnd);
     ::close (signalPipeWriteEnd.exchange (-1));
     ::close (readEnd);
@@ -122,6 +148,18 @@ void QuitSignals::holdUntilHandled()
 {
     const auto signals = quitSignalSet();
     ::pthread_sigmask (SIG_BLOCK, &signals, nullptr);
+
+    sigemptyset (&ignoredAtStart);
+
+    for (const auto signalNumber : quitSignalNumbers)
+    {
+        struct sigaction action
+        {
+        };
+
+        if (::sigaction (signalNumber, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+            sigaddset (&ignoredAtStart, signalNumber);
+    }
 }
 
 void QuitSignals::ignoreFromNowOn()
@@ -177,26 +215,22 @@ void QuitSignals::watchForAStuckQuit()
     if (bytesRead <= 0)
         return;
 
-    // A thread stuck in a call that never returns sleeps; one busy with work uses the
-    // processor, if only a share of it on a machine whose every core is busy.
-    const auto busyTimeNs = (juce::int64) quitBeginTimeout * 1000000 / 20;
+    // The message thread is stuck only when it neither runs nor waits for a processor: a
+    // busy machine makes it slow, never still.
+    ThreadActivity messageThread (messageThreadId);
 
-    for (auto timeBefore = messageThreadTime();;)
+    for (;;)
     {
         {
             std::unique_lock<std::mutex> guard (quitLock);
 
-            if (quitChanged.wait_for (guard, std::chrono::milliseconds (quitBeginTimeout), [this]
+            if (quitChanged.wait_for (guard, watchdogLookInterval, [this]
                                       { return quitHasBegun; }))
                 return;
         }
 
-        const auto timeNow = messageThreadTime();
-
-        if (timeNow - timeBefore < busyTimeNs)
+        if (messageThread.hasBeenStillFor (quitBeginTimeout))
             break;
-
-        timeBefore = timeNow;
     }
 
     auto expected = Closer::none;
@@ -212,14 +246,4 @@ void QuitSignals::endWatchdogWait()
     }
 
     quitChanged.notify_all();
-}
-
-juce::int64 QuitSignals::messageThreadTime() const
-{
-    timespec time {};
-
-    if (! hasMessageThreadClock || ::clock_gettime (messageThreadClock, &time) != 0)
-        return 0;
-
-    return (juce::int64) time.tv_sec * 1000000000 + time.tv_nsec;
 }

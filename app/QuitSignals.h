@@ -9,20 +9,21 @@
 #include <mutex>
 #include <thread>
 
-#include <pthread.h>
-#include <time.h>
+#include <sys/types.h>
 
 /** Turns SIGINT, SIGTERM and SIGHUP into the program's ordinary quit request.
 
     A signal handler may do almost nothing, so it only writes a byte into two pipes. The
     message loop watches one and makes the request on the message thread, at once, even
     while it sleeps waiting for events. A watchdog thread watches the other: should the
-    quit not begin (beginQuit()) within the given time while the message thread used
-    next to no processor time meanwhile, because it is stuck inside a driver call that
-    hangs, it runs the last resort on its own thread. A message thread that keeps running
-    is busy with work that ends, and the watchdog waits for it as long as it runs.
+    quit not begin (beginQuit()) while the message thread sits still for the given time
+    (see ThreadActivity), because it is stuck inside a driver call that hangs, it runs the
+    last resort on its own thread. A message thread that runs, or waits for a processor on
+    a busy machine, is busy with work that ends, and the watchdog waits for it.
     While this object lives it replaces the handlers that were there before, and it puts
-    them back when it goes.
+    them back when it goes. A signal that was ignored when it came is left ignored: the
+    one who started the program chose so (nohup ignores SIGHUP, a script's background job
+    SIGINT).
 
     The program holds the three signals back from its first moment (holdUntilHandled()),
     so one that comes while it starts waits for this object instead of ending the program
@@ -31,15 +32,15 @@
 class QuitSignals final
 {
 public:
-    /** Installs the handlers; made on the message thread, whose processor time the
-        watchdog follows. The request runs on the message thread, the last resort on the
+    /** Installs the handlers; made on the message thread, which the watchdog follows. The request runs on the message thread, the last resort on the
         watchdog's thread. */
     QuitSignals (std::function<void()> quitRequest, std::function<void()> lastResortToRun, int quitBeginTimeoutMs);
     ~QuitSignals();
 
     /** Holds SIGINT, SIGTERM and SIGHUP back from the calling thread and from every thread
         that it starts from now on, until a QuitSignals object takes them; meanwhile a signal
-        waits. Called first thing in the process, before any other thread exists. */
+        waits. Notes which of them are ignored, to leave them so. Called first thing in the
+        process, before any other thread exists and before JUCE catches SIGINT. */
     static void holdUntilHandled();
 
     /** Ignores the three signals from now on: once the program's shutdown is over, a quit
@@ -61,16 +62,13 @@ private:
     static void handleSignal (int signalNumber);
     void readPendingSignals();
     void watchForAStuckQuit();
-    /** The message thread's processor time so far, in nanoseconds. */
-    juce::int64 messageThreadTime() const;
     /** Ends the watchdog's wait: the quit began, or this object goes. */
     void endWatchdogWait();
 
     std::function<void()> requestQuit;
     std::function<void()> lastResort;
     const int quitBeginTimeout;
-    clockid_t messageThreadClock {};
-    bool hasMessageThreadClock = false;
+    const pid_t messageThreadId;
     int readEnd = -1;
     int watchdogReadEnd = -1;
     std::atomic<Closer> closer { Closer::none };
@@ -78,15 +76,8 @@ private:
     std::condition_variable quitChanged;
     bool quitHasBegun = false;
     std::thread watchdog;
-    struct sigaction previousInterruptAction
-    {
-    };
-    struct sigaction previousTerminateAction
-    {
-    };
-    struct sigaction previousHangUpAction
-    {
-    };
+    /** The actions that were there before, for each of the quit signals. */
+    struct sigaction previousActions[3] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuitSignals)
 };

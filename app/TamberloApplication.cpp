@@ -11,10 +11,11 @@
 
 namespace
 {
-// How long a quit waits for a driver call that may hang: the start-up, the device's close.
-constexpr int driverExitWaitMs = 2000;
-// How long the message thread may take to begin the quit that a signal asks for, while it
-// uses no processor time, before the program ends without it.
+// How long the end waits for a driver call that sits still (neither runs nor waits for a
+// processor; see ThreadActivity): the start-up's, the device's close.
+constexpr int driverStillWaitMs = 2000;
+// How long the message thread may sit still before beginning the quit that a signal asks
+// for, before the program ends without it.
 constexpr int quitBeginTimeoutMs = 5000;
 // How long a quit waits for a save of the results archive that makes no progress at all
 // (a file system that hangs); a save that moves on is waited for however long it takes.
@@ -138,63 +139,7 @@ void TamberloApplication::removeLeftoverTemporaryFiles()
         FileReplacement::removeLeftoverTemporaryFiles (archive.getParentDirectory(), { archive.getFileName() });
 }
 
-void TamberloApplication::shutdown()
-{
-    // The watchdog already ends the program (see QuitSignals): nothing may go from under
-    // it, so this thread ends it too, and whichever comes first writes the log's lines.
-    if (quitSignals != nullptr && ! quitSignals->beginQuit())
-        programEnd.endNow (ProgramEnd::ExitCode::messageThreadStuck, "the quit began after the watchdog had given up on it");
-
-    // The window goes at once, whatever the quit waits for below; a note still in its editor
-    // goes into the results log first.
-    if (mainWindow != nullptr)
-    {
-        mainWindow->storeEditsInProgress();
-        mainWindow = nullptr;
-    }
-
-    const bool startupEnded = audioStartup.finish (driverExitWaitMs);
-
-    // Every result and change the archive lacks is written before the program ends; a load
-    // that nothing changed meanwhile just stops. A save that hangs keeps the old archive
-    // whole (it is replaced only once written).
-    if (resultsLog != nullptr && ! resultsLog->finishSaving (archiveSaveStallMs))
-    {
-        juce::Logger::writeToLog ("Results archive could not be saved, its save made no progress for "
-                                  + juce::String (archiveSaveStallMs / 1000) + " s");
-        programEnd.endNow (ProgramEnd::ExitCode::archiveSaveStalled, "the results archive's save made no progress");
-    }
-
-    if (resultsLog != nullptr && resultsLog->lacksChanges())
-        programEnd.markArchiveNotSaved (measurementsLog->getLogFile());
-
-    // What the device's close reports stays out of the debug log, whose closing lines come last.
-    juce::Logger::setCurrentLogger (nullptr);
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-
-    // A driver that hangs (a JACK server that answers nobody) holds for ever whatever calls
-    // it: the start-up thread, which still uses the device manager, or the device's close.
-    // The settings and the archive are written, so end here rather than wait.
-    const auto driverWait = juce::String (driverExitWaitMs / 1000) + " s";
-
-    if (! startupEnded)
-        programEnd.endNow (ProgramEnd::ExitCode::startupStuck, "the audio start-up was still inside a driver call after " + driverWait);
-
-    // The thread stays until the end, which a close held by the driver reaches without
-    // waiting for it (its destructor would).
-    AudioDeviceThread closing ("Audio close", [this]
-                               { deviceManager.closeAudioDevice(); });
-    closing.start();
-
-    if (! closing.finish (driverExitWaitMs))
-        programEnd.endNow (ProgramEnd::ExitCode::deviceCloseStuck, "the audio device's close was still inside a driver call after " + driverWait);
-
-    programEnd.writeClosingLines();
-    quitSignals = nullptr;
-    hasShutDown = true;
-    // Everything is saved and closed; the program ends with its ordinary code whatever comes.
-    QuitSignals::ignoreFromNowOn();
-}
+void TamberloApplication::shutdown() { endInOrder (EndCause::quit); }
 
 void TamberloApplication::endWithoutTheDisplay()
 {
@@ -202,37 +147,106 @@ void TamberloApplication::endWithoutTheDisplay()
     if (hasShutDown)
         std::_Exit ((int) ProgramEnd::ExitCode::ordinary);
 
-    if (quitSignals != nullptr && ! quitSignals->beginQuit())
-        programEnd.endNow (ProgramEnd::ExitCode::messageThreadStuck, "the display was lost after the watchdog had given up on the quit");
+    endInOrder (EndCause::displayLost);
+}
 
+void TamberloApplication::endInOrder (EndCause cause)
+{
+    const bool displayLost = cause == EndCause::displayLost;
+
+    // A step that cannot finish (a driver or a file system that hangs) ends a quit at once,
+    // with that step's own code: what came before it is saved. After the display is lost
+    // the end goes on with the steps that follow, and names the ones left unfinished.
     juce::StringArray unfinished;
-    const bool startupEnded = audioStartup.finish (driverExitWaitMs);
-
-    if (resultsLog != nullptr)
+    const auto cannotFinish = [&] (ProgramEnd::ExitCode code, const juce::String& what)
     {
-        // A failed save would be told in a box on the display that is gone; the debug log
-        // has its line all the same.
-        resultsLog->onSaveFinished = nullptr;
+        if (! displayLost)
+            programEnd.endNow (code, what);
 
-        if (! resultsLog->finishSaving (archiveSaveStallMs))
-            unfinished.add ("the results archive's save made no progress for " + juce::String (archiveSaveStallMs / 1000) + " s");
-    }
+        unfinished.add (what);
+    };
+
+    // The watchdog already ends the program (see QuitSignals): nothing may go from under
+    // it, so this thread ends it too, and whichever comes first writes the log's lines.
+    if (quitSignals != nullptr && ! quitSignals->beginQuit())
+        programEnd.endNow (ProgramEnd::ExitCode::messageThreadStuck,
+                           displayLost ? "the display was lost after the watchdog had given up on the quit"
+                                       : "the quit began after the watchdog had given up on it");
 
     if (mainWindow != nullptr)
-        mainWindow->saveLastKnownState();
+    {
+        if (displayLost)
+        {
+            // The window cannot be closed without the display; its state is written as last seen.
+            mainWindow->saveLastKnownState();
+        }
+        else
+        {
+            // The window goes at once, whatever the end waits for below; a note still in its
+            // editor goes into the results log first.
+            mainWindow->storeEditsInProgress();
+            mainWindow = nullptr;
+        }
+    }
 
+    const bool startupEnded = audioStartup.finish (driverStillWaitMs);
+
+    // Every result and change the archive lacks is written before the program ends; a load
+    // that nothing changed meanwhile just stops. A save that hangs keeps the old archive
+    // whole (it is replaced only once written).
+    if (resultsLog != nullptr)
+    {
+        // A failed save would be told in a box on a display that may be gone; the debug log
+        // has its line all the same.
+        if (displayLost)
+            resultsLog->onSaveFinished = nullptr;
+
+        if (! resultsLog->finishSaving (archiveSaveStallMs))
+        {
+            const auto stall = "made no progress for " + juce::String (archiveSaveStallMs / 1000) + " s";
+            juce::Logger::writeToLog ("Results archive could not be saved, its save " + stall);
+            cannotFinish (ProgramEnd::ExitCode::archiveSaveStalled, "the results archive's save " + stall);
+        }
+    }
+
+    if (resultsLog != nullptr && resultsLog->lacksChanges())
+        programEnd.markArchiveNotSaved (measurementsLog->getLogFile());
+
+    // What the device's close reports stays out of the debug log, whose closing lines come last.
     juce::Logger::setCurrentLogger (nullptr);
-    const auto driverWait = juce::String (driverExitWaitMs / 1000) + " s";
-    AudioDeviceThread closing ("Audio close", [this]
-                               { deviceManager.closeAudioDevice(); });
+
+    if (! displayLost)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    // A driver that hangs (a JACK server that answers nobody) holds for ever whatever calls
+    // it: the start-up thread, which still uses the device manager, or the device's close.
+    // The settings and the archive are written, so end here rather than wait.
+    const auto driverWait = juce::String (driverStillWaitMs / 1000) + " s";
 
     if (! startupEnded)
-        unfinished.add ("the audio device was not closed, the audio start-up was still inside a driver call after " + driverWait);
-    else if (! (closing.start() && closing.finish (driverExitWaitMs)))
-        unfinished.add ("the audio device's close was still inside a driver call after " + driverWait);
+    {
+        cannotFinish (ProgramEnd::ExitCode::startupStuck, "the audio start-up was still inside a driver call after " + driverWait);
+    }
+    else
+    {
+        // The thread stays until the end, which a close held by the driver reaches without
+        // waiting for it (its destructor would).
+        AudioDeviceThread closing ("Audio close", [this]
+                                   { deviceManager.closeAudioDevice(); });
 
-    programEnd.endNow (ProgramEnd::ExitCode::displayLost,
-                       "the connection to the display was lost" + (unfinished.isEmpty() ? juce::String() : "; " + unfinished.joinIntoString ("; ")));
+        if (! (closing.start() && closing.finish (driverStillWaitMs)))
+            cannotFinish (ProgramEnd::ExitCode::deviceCloseStuck, "the audio device's close was still inside a driver call after " + driverWait);
+    }
+
+    if (displayLost)
+        programEnd.endNow (ProgramEnd::ExitCode::displayLost,
+                           "the connection to the display was lost" + (unfinished.isEmpty() ? juce::String() : "; " + unfinished.joinIntoString ("; ")));
+
+    programEnd.writeClosingLines();
+    quitSignals = nullptr;
+    hasShutDown = true;
+    // Everything is saved and closed; the program ends with its ordinary code whatever comes.
+    QuitSignals::ignoreFromNowOn();
 }
 
 void TamberloApplication::createDeviceSelector()

@@ -51,6 +51,18 @@ private:
         the device's close, without a single call to the display. Never returns. */
     void endWithoutTheDisplay();
 
+    enum class EndCause
+    {
+        quit,
+        displayLost
+    };
+
+    /** The one end sequence, with the exit codes of ProgramEnd: the window's state, the
+        start-up thread, the archive's last save, the device's close and the log's closing
+        lines. After a quit, a step that cannot finish ends the program at once; after the
+        display is lost, it never returns and makes no call to the display. */
+    void endInOrder (EndCause cause);
+
     //==============================================================================
     juce::ApplicationProperties appProperties;
     std::unique_ptr<ClearableFileLogger> logger;

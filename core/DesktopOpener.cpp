@@ -1,82 +1,81 @@
 #include "core/DesktopOpener.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
-#include <fcntl.h>
+#include <string>
+#include <thread>
+
+#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
-/** Reads the errno that a failed exec reports through the pipe; 0 when the pipe closed
-    empty, which means the exec succeeded. */
-int readExecError (int fd)
+/** Spawn attributes that give the child every signal's default action, an empty signal
+    mask and a session of its own, apart from this program's terminal. */
+class DefaultSignalState final
 {
-    int error = 0;
-
-    for (;;)
+public:
+    DefaultSignalState()
     {
-        const auto n = ::read (fd, &error, sizeof (error));
+        posix_spawnattr_init (&attributes);
 
-        if (n < 0 && errno == EINTR)
-            continue;
+        sigset_t all;
+        sigfillset (&all);
+        posix_spawnattr_setsigdefault (&attributes, &all);
 
-        return n == (ssize_t) sizeof (error) ? error : 0;
+        sigset_t none;
+        sigemptyset (&none);
+        posix_spawnattr_setsigmask (&attributes, &none);
+
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
     }
+
+    ~DefaultSignalState() { posix_spawnattr_destroy (&attributes); }
+
+    const posix_spawnattr_t* get() const noexcept { return &attributes; }
+
+    DefaultSignalState (const DefaultSignalState&) = delete;
+    DefaultSignalState& operator= (const DefaultSignalState&) = delete;
+
+private:
+    posix_spawnattr_t attributes {};
+};
+
+/** Waits for the child's end on a thread of its own, so that it leaves no zombie and the
+    caller never waits for it. */
+void reapWhenItEnds (pid_t child)
+{
+    std::thread ([child]
+                 {
+                     int status = 0;
+
+                     while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+                     {
+                     } })
+        .detach();
 }
 } // namespace
 
 juce::Result openWithDefaultApplication (const juce::File& fileOrFolder)
 {
+    return openWithDefaultApplication (fileOrFolder.getFullPathName());
+}
+
+juce::Result openWithDefaultApplication (const juce::String& pathOrAddress)
+{
     std::string opener = "xdg-open";
-    std::string path = fileOrFolder.getFullPathName().toStdString();
-    char* arguments[] = { opener.data(), path.data(), nullptr };
+    std::string argument = pathOrAddress.toStdString();
+    char* arguments[] = { opener.data(), argument.data(), nullptr };
 
-    // The exec's outcome comes back through a pipe that closes on a successful exec.
-    int execPipe[2];
+    const DefaultSignalState attributes;
+    pid_t child = -1;
 
-    if (::pipe2 (execPipe, O_CLOEXEC) != 0)
-        return juce::Result::fail ("could not start xdg-open: " + juce::String (std::strerror (errno)));
-
-    // The opener runs in a grandchild, so it outlives nothing of ours and leaves no zombie.
-    const auto child = ::fork();
-
-    if (child < 0)
-    {
-        const int error = errno;
-        ::close (execPipe[0]);
-        ::close (execPipe[1]);
+    if (const int error = ::posix_spawnp (&child, opener.c_str(), nullptr, attributes.get(), arguments, environ); error != 0)
         return juce::Result::fail ("could not start xdg-open: " + juce::String (std::strerror (error)));
-    }
 
-    if (child == 0)
-    {
-        ::setsid();
-
-        const auto grandchild = ::fork();
-
-        if (grandchild == 0)
-        {
-            ::execvp (opener.c_str(), arguments);
-            const int error = errno;
-            [[maybe_unused]] const auto written = ::write (execPipe[1], &error, sizeof (error));
-            ::_exit (127);
-        }
-
-        ::_exit (grandchild > 0 ? 0 : 1);
-    }
-
-    ::close (execPipe[1]);
-    int status = 0;
-    ::waitpid (child, &status, 0);
-    const int execError = readExecError (execPipe[0]);
-    ::close (execPipe[0]);
-
-    if (execError != 0)
-        return juce::Result::fail ("could not start xdg-open: " + juce::String (std::strerror (execError)));
-
-    if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-        return juce::Result::fail ("could not start xdg-open");
-
+    reapWhenItEnds (child);
     return juce::Result::ok();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DeferredCall.h"
+#include "ui/DesktopLink.h"
 #include "ui/PublishedVersionFetch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,7 +37,7 @@ public:
 private:
     juce::Label versionLabel;
     juce::TextEditor txtEditor { "txtEditor" };
-    juce::HyperlinkButton websiteLink { websiteHost, juce::URL (getWebsiteAddress()) };
+    DesktopLink websiteLink { websiteHost, juce::URL (getWebsiteAddress()) };
     juce::TextButton checkVersionButton;
 
     void showVersionCheckOutcome (const juce::String& reply);

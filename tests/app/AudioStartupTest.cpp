@@ -1,6 +1,8 @@
+#include "app/AudioDeviceThread.h"
 #include "app/TamberloApplication.h"
 #include "engine/SimulatedLoopbackDevice.h"
 #include "support/ApplicationProbe.h"
+#include "support/CpuStarvation.h"
 #include "support/DeviceSelectorWait.h"
 #include "support/SweepTesterProbe.h"
 #include "support/TestEnvironment.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace
@@ -322,4 +325,29 @@ TEST (AudioStartupOnThisMachine, WithoutACardOrServerOpensTheSimulatedLoopback)
     }
 
     app.shutdown();
+}
+
+// The end's bound on a driver call counts only the time in which the call sits still: one
+// stuck in the driver is given up after the bound, one that a busy machine holds back
+// from the processor (it needs 15 ms of it, which take a second or more here) is waited for.
+TEST (AudioDeviceThreadBound, GivesUpOnlyOnACallThatSitsStill)
+{
+    {
+        juce::WaitableEvent driverAnswers;
+        AudioDeviceThread stuck ("Stuck driver", [&]
+                                 { driverAnswers.wait (TestEnvironment::defaultTimeoutMs); });
+        ASSERT_TRUE (stuck.start());
+        EXPECT_FALSE (stuck.finish (200));
+        driverAnswers.signal();
+        EXPECT_TRUE (stuck.finish (-1));
+    }
+
+    {
+        AudioDeviceThread starved ("Starved driver", []
+                                   {
+                                       const CpuStarvation starvation;
+                                       CpuStarvation::useProcessorTime (std::chrono::milliseconds (15)); });
+        ASSERT_TRUE (starved.start());
+        EXPECT_TRUE (starved.finish (200));
+    }
 }

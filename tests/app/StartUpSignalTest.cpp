@@ -15,7 +15,10 @@ struct SignalMasks
 {
     juce::uint64 blocked = 0;
     juce::uint64 caught = 0;
+    juce::uint64 ignored = 0;
 };
+
+constexpr juce::uint64 maskOf (int signalNumber) { return (juce::uint64) 1 << (signalNumber - 1); }
 
 std::optional<SignalMasks> readSignalMasks (pid_t pid)
 {
@@ -31,13 +34,15 @@ std::optional<SignalMasks> readSignalMasks (pid_t pid)
             masks.blocked = (juce::uint64) line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64();
         else if (line.startsWith ("SigCgt:"))
             masks.caught = (juce::uint64) line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64();
+        else if (line.startsWith ("SigIgn:"))
+            masks.ignored = (juce::uint64) line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64();
         else
             continue;
 
         ++found;
     }
 
-    return found == 2 ? std::optional<SignalMasks> (masks) : std::nullopt;
+    return found == 3 ? std::optional<SignalMasks> (masks) : std::nullopt;
 }
 
 /** True once the process runs the program (not the command that starts it) and holds back
@@ -51,8 +56,7 @@ bool runsItsOwnCode (pid_t pid)
         return false;
 
     const auto masks = readSignalMasks (pid);
-    const auto interrupt = (juce::uint64) 1 << (SIGINT - 1);
-    return masks.has_value() && ((masks->blocked | masks->caught) & interrupt) != 0;
+    return masks.has_value() && ((masks->blocked | masks->caught) & maskOf (SIGINT)) != 0;
 }
 } // namespace
 
@@ -83,4 +87,27 @@ TEST (StartUpSignal, EndsTheProgramWithTheOrdinaryCodeAtAnyMomentOfTheStart)
             }
         }
     }
+}
+
+// Started under nohup, which ignores SIGHUP, the program leaves it ignored: a hang-up goes
+// nowhere, and SIGTERM still ends the program in order.
+TEST (StartUpSignal, ASignalIgnoredAtStartStaysIgnored)
+{
+    AppProcess app (TestEnvironment::getHome().getChildFile ("nohup"));
+    ASSERT_TRUE (app.start ({ "nohup" }));
+    std::optional<SignalMasks> masks;
+    ASSERT_TRUE (TestEnvironment::waitWithoutMessages ("the program's own handler of SIGTERM", [&]
+                                                       {
+                                                           masks = readSignalMasks (app.getProcessId());
+                                                           return runsItsOwnCode (app.getProcessId()) && masks.has_value()
+                                                                  && (masks->caught & maskOf (SIGTERM)) != 0; }));
+    EXPECT_EQ (masks->caught & maskOf (SIGHUP), 0u);
+    EXPECT_NE (masks->ignored & maskOf (SIGHUP), 0u);
+
+    // An ignored signal is dropped as it is sent.
+    app.sendSignal (SIGHUP);
+    EXPECT_TRUE (app.isRunning());
+    app.sendSignal (SIGTERM);
+    EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0) << app.getOutput();
+    EXPECT_TRUE (app.getDebugLog().loadFileAsString().contains ("Shutting down app"));
 }

@@ -102,9 +102,21 @@ bool JackServer::startServer (bool withRealTime)
     serverPid = ChildProcesses::start ({ "jackd", "-n", name, withRealTime ? "--realtime" : "--no-realtime", "-d", "dummy", "-r", juce::String (sampleRate), "-p", juce::String (period) },
                                        output,
                                        output);
-    const auto answers = serverPid > 0 && ChildProcesses::run ({ "jack_wait", "-s", name, "-w", "-t", "10" }, toolTimeoutMs + 5000) == 0;
+    // A busy machine may take many seconds to start the server: it is waited for while its
+    // process lives, within the tests' usual bound.
+    bool answers = false;
+    const auto settled = serverPid > 0 && TestEnvironment::waitWithoutMessages ("the JACK server " + name + " to answer or end", [&]
+                                                                                {
+                                                                                    answers = serverAnswers();
+                                                                                    return answers || ChildProcesses::hasEnded (serverPid); });
+    answers = settled && answers;
     realTime = answers && hasRealTimeThread (serverPid);
     return answers;
+}
+
+bool JackServer::serverAnswers() const
+{
+    return ChildProcesses::runAndRead ({ "jack_wait", "-s", name, "-c" }, toolTimeoutMs).trim() == "running";
 }
 
 int JackServer::lateCyclesOf (const juce::String& clientName) const

@@ -53,6 +53,8 @@ public:
 private:
     bool startServer();
     bool startServer (bool withRealTime);
+    /** True when the server takes a client now. */
+    bool serverAnswers() const;
     int countServerOutputLines (const juce::String& text) const;
     bool waitForConnection (const juce::String& source, const juce::String& destination);
     bool isConnected (const juce::String& source, const juce::String& destination);

@@ -106,7 +106,7 @@ TEST (ProgramOnJack, OpensTheJackDeviceAtStartAndQuitsCleanly)
         EXPECT_TRUE (TestEnvironment::waitUntil ("the program's JACK ports", programPortsExist))
             << app.getOutput() << app.getDebugLog().loadFileAsString();
         app.requestQuit();
-        EXPECT_EQ (app.waitForExit (20000), 0) << app.getOutput();
+        EXPECT_EQ (app.waitForExit (TestEnvironment::defaultTimeoutMs), 0) << app.getOutput();
     }
 
     EXPECT_TRUE (TestEnvironment::waitUntil ("the program's JACK ports to go", []
@@ -121,7 +121,7 @@ TEST (ProgramOnJack, OpensTheJackDeviceAtStartAndQuitsCleanly)
         ASSERT_TRUE (app.waitForLogLine ("Log started: "));
         juce::Thread::sleep (delayMs);
         app.requestQuit();
-        EXPECT_EQ (app.waitForExit (20000), 0) << app.getOutput();
+        EXPECT_EQ (app.waitForExit (TestEnvironment::defaultTimeoutMs), 0) << app.getOutput();
         EXPECT_TRUE (app.getDebugLog().loadFileAsString().contains ("Shutting down app"));
     }
 }
@@ -246,14 +246,13 @@ TEST (ProgramOnJack, StoppedServerLeavesTheLogTabUsable)
     EXPECT_TRUE (mainComponent.getMainTab().isInitialising());
 
     server.resume();
-    EXPECT_TRUE (TestEnvironment::waitUntil (
-        "the start-up to go on", [&]
-        { return mainComponent.getMainTab().getDeviceSelector() != nullptr; },
-        30000));
+    EXPECT_TRUE (TestEnvironment::waitUntil ("the start-up to go on", [&]
+                                             { return mainComponent.getMainTab().getDeviceSelector() != nullptr; }));
 }
 
-// The real program, started while the server answers nobody, still quits on an interrupt
-// within 3 s, through its shutdown, and says that it left its device unclosed.
+// The real program, started while the server answers nobody, still quits on an interrupt,
+// through its shutdown, once its start-up has sat still in JACK for 2 s, and says that it
+// left its device unclosed.
 TEST (ProgramOnJack, InterruptWhileTheServerIsStoppedEndsTheProgramInOrder)
 {
     JackServer server ("tamberlo-test-interrupt", 48000, 256);
@@ -267,10 +266,8 @@ TEST (ProgramOnJack, InterruptWhileTheServerIsStoppedEndsTheProgramInOrder)
     ASSERT_TRUE (TestEnvironment::waitUntil ("the program's audio start-up thread", [&]
                                              { return app.hasThread ("Audio start-up"); }));
 
-    const auto sent = juce::Time::getMillisecondCounter();
     app.requestQuit();
-    EXPECT_EQ (app.waitForExit (10000), 3) << app.getOutput();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - sent, 3000u);
+    EXPECT_EQ (app.waitForExit (TestEnvironment::defaultTimeoutMs), 3) << app.getOutput();
 
     const auto log = app.getDebugLog().loadFileAsString();
     EXPECT_TRUE (log.contains ("Program ends without a full shutdown (exit code 3): the audio start-up was still inside a driver call after 2 s; "
@@ -295,7 +292,7 @@ TEST (ProgramOnJack, InterruptAfterTheServerStoppedUnderTheProgramEndsItInOrder)
     server.pause();
 
     app.requestQuit();
-    EXPECT_EQ (app.waitForExit (20000), 4) << app.getOutput();
+    EXPECT_EQ (app.waitForExit (TestEnvironment::defaultTimeoutMs), 4) << app.getOutput();
 
     const auto log = app.getDebugLog().loadFileAsString();
     EXPECT_TRUE (log.contains ("Program ends without a full shutdown (exit code 4): the audio device's close was still inside a driver call "

@@ -22,9 +22,9 @@ public:
     /** The results log's measurements log, made with it. */
     auto& measurementsLog() const noexcept { return *app.measurementsLog; }
 
-    /** Has the audio start-up give up the steps it has not begun, and waits at most the
-        given time for its thread; false while it is still inside a driver call. */
-    bool finishAudioStartup (int timeoutMilliseconds) const { return app.audioStartup.finish (timeoutMilliseconds); }
+    /** Has the audio start-up give up the steps it has not begun, and waits for its thread
+        until it has sat still for the given time; false while it is still inside a driver call. */
+    bool finishAudioStartup (int stillMilliseconds) const { return app.audioStartup.finish (stillMilliseconds); }
 
 private:
     Application& app;

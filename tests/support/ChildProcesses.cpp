@@ -35,8 +35,22 @@ pid_t start (const juce::StringArray& arguments, const juce::File& outputFile, c
     else
         posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
+    // The child starts with every signal's default action and none held back, as from a
+    // desktop, however the test program itself was started (a script's background job
+    // ignores SIGINT, which the program would then keep ignoring).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t all;
+    sigfillset (&all);
+    posix_spawnattr_setsigdefault (&attributes, &all);
+    sigset_t none;
+    sigemptyset (&none);
+    posix_spawnattr_setsigmask (&attributes, &none);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
     pid_t pid = -1;
-    const int error = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawnp (&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&actions);
     return error == 0 ? pid : -1;
 }
