@@ -164,14 +164,18 @@ void QuitSignals::holdUntilHandled()
 
 void QuitSignals::ignoreFromNowOn()
 {
-    struct sigaction ignore
+    // A handler that does nothing, not SIG_IGN: an ignored signal passes on to every program
+    // started from now on, and a QuitSignals made later would take it for the choice of the
+    // one who started the program.
+    struct sigaction doNothing
     {
     };
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset (&ignore.sa_mask);
+    doNothing.sa_handler = [] (int) {};
+    sigemptyset (&doNothing.sa_mask);
+    doNothing.sa_flags = SA_RESTART;
 
     for (const auto signalNumber : quitSignalNumbers)
-        ::sigaction (signalNumber, &ignore, nullptr);
+        ::sigaction (signalNumber, &doNothing, nullptr);
 }
 
 bool QuitSignals::beginQuit()

@@ -43,8 +43,8 @@ public:
         process, before any other thread exists and before JUCE catches SIGINT. */
     static void holdUntilHandled();
 
-    /** Ignores the three signals from now on: once the program's shutdown is over, a quit
-        has nothing left to do, and the program ends as it would have anyway. */
+    /** The three signals do nothing from now on: once the program's shutdown is over, a
+        quit has nothing left to do, and the program ends as it would have anyway. */
     static void ignoreFromNowOn();
 
     /** The quit calls this as it begins. Returns true when the last resort will never
