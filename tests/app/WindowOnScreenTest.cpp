@@ -550,9 +550,11 @@ TEST_F (WindowOnScreen, ATipShownAtAMinimiseIsGoneAfterTheRestore)
     screen = std::make_unique<VirtualScreen> (1280, 1024, true);
     start();
     ASSERT_TRUE (app.waitForLogLine ("RTL: Audio Device about to start"));
+    // The pointer goes to the button where it stays: the window is centred in its frame
+    // once the window manager has framed it.
     ASSERT_TRUE (waitUntil ([&]
-                            { return frame() != content() && content().getWidth() == 840; }))
-        << "the window manager never framed the window";
+                            { return isCentredAt (840, 640, true); }))
+        << "the window was never centred in its frame: content " << content().toString();
 
     const auto shown = window();
     screen->hover (shown, zoomInButton());
