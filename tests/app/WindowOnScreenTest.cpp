@@ -263,19 +263,12 @@ TEST_F (WindowOnScreen, AWindowMaximisedByTheWindowManagerStartsMaximisedAgain)
     ASSERT_TRUE (waitUntil ([&]
                             { return frame() != content(); }))
         << "the window manager never framed the window";
-    // A request that comes while the window is still being set up can be lost on a
-    // loaded machine; the user asks again when nothing happened.
-    auto wasMaximised = false;
-
-    for (int attempt = 0; attempt < 3 && ! wasMaximised; ++attempt)
-    {
-        screen->requestMaximise (window());
-        wasMaximised = waitUntil ([&]
-                                  { return isMaximised(); },
-                                  5000);
-    }
-
-    ASSERT_TRUE (wasMaximised);
+    // One request, as a user makes it: the window is the program's only one from its start,
+    // so a request sent to it as soon as it is framed is never lost.
+    screen->requestMaximise (window());
+    ASSERT_TRUE (waitUntil ([&]
+                            { return isMaximised(); }))
+        << "the window manager's maximise did not hold";
     quit();
 
     const auto state = loadWindowState (app.getSettingsFile());
@@ -301,18 +294,12 @@ TEST_F (WindowOnScreen, AMaximisedStartThatTheWindowManagerRestoresComesBackAtTh
                             { return isMaximised() && maximiseRequests.hasSeenOneFrom (app.getProcessId()); }))
         << "the window never showed maximised";
 
-    auto wasRestored = false;
-
-    for (int attempt = 0; attempt < 3 && ! wasRestored; ++attempt)
-    {
-        screen->requestRestore (window());
-        wasRestored = waitUntil ([&]
-                                 { return ! isMaximised() && content().getWidth() == 900 && content().getHeight() == 700; },
-                                 5000);
-    }
+    screen->requestRestore (window());
 
     // Back at the stored normal size, as every desktop program comes back from maximised.
-    ASSERT_TRUE (wasRestored) << "content " << content().toString();
+    ASSERT_TRUE (waitUntil ([&]
+                            { return ! isMaximised() && content().getWidth() == 900 && content().getHeight() == 700; }))
+        << "content " << content().toString();
     closeTheWindow();
 
     const auto state = loadWindowState (app.getSettingsFile());
@@ -506,22 +493,13 @@ TEST_F (WindowOnScreen, AWindowMaximisedInHeightAloneIsStoredAtItsOwnSize)
     { return frame() != content() && content().getWidth() == 840 && content().getHeight() == 640; };
     ASSERT_TRUE (waitUntil (showsItsOwnSize)) << "content " << content().toString();
 
-    // A request that comes while the window is still being set up can be lost on a loaded
-    // machine; the user asks again when nothing happened.
     const auto isTallAndNarrow = [&]
     {
         return screen->hasState (window(), "_NET_WM_STATE_MAXIMIZED_VERT") && ! screen->hasState (window(), "_NET_WM_STATE_MAXIMIZED_HORZ")
                && content().getHeight() > 900 && content().getWidth() == 840;
     };
-    auto wasMaximised = false;
-
-    for (int attempt = 0; attempt < 3 && ! wasMaximised; ++attempt)
-    {
-        screen->requestMaximise (window(), false);
-        wasMaximised = waitUntil (isTallAndNarrow, 5000);
-    }
-
-    ASSERT_TRUE (wasMaximised) << "content " << content().toString();
+    screen->requestMaximise (window(), false);
+    ASSERT_TRUE (waitUntil (isTallAndNarrow)) << "content " << content().toString();
 
     // The zoom-in button's tip shows where the button lies at the new height only once the
     // program has taken in its new size.
