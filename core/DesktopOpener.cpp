@@ -1,7 +1,8 @@
 #include "core/DesktopOpener.h"
 
+#include "core/DefaultSignalState.h"
+
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -13,37 +14,6 @@ extern char** environ;
 
 namespace
 {
-/** Spawn attributes that give the child every signal's default action, an empty signal
-    mask and a session of its own, apart from this program's terminal. */
-class DefaultSignalState final
-{
-public:
-    DefaultSignalState()
-    {
-        posix_spawnattr_init (&attributes);
-
-        sigset_t all;
-        sigfillset (&all);
-        posix_spawnattr_setsigdefault (&attributes, &all);
-
-        sigset_t none;
-        sigemptyset (&none);
-        posix_spawnattr_setsigmask (&attributes, &none);
-
-        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
-    }
-
-    ~DefaultSignalState() { posix_spawnattr_destroy (&attributes); }
-
-    const posix_spawnattr_t* get() const noexcept { return &attributes; }
-
-    DefaultSignalState (const DefaultSignalState&) = delete;
-    DefaultSignalState& operator= (const DefaultSignalState&) = delete;
-
-private:
-    posix_spawnattr_t attributes {};
-};
-
 /** Waits for the child's end on a thread of its own, so that it leaves no zombie and the
     caller never waits for it. */
 void reapWhenItEnds (pid_t child)
@@ -70,7 +40,7 @@ juce::Result openWithDefaultApplication (const juce::String& pathOrAddress)
     std::string argument = pathOrAddress.toStdString();
     char* arguments[] = { opener.data(), argument.data(), nullptr };
 
-    const DefaultSignalState attributes;
+    const DefaultSignalState attributes (DefaultSignalState::Session::ownSession);
     pid_t child = -1;
 
     if (const int error = ::posix_spawnp (&child, opener.c_str(), nullptr, attributes.get(), arguments, environ); error != 0)

@@ -1,5 +1,7 @@
 #include "support/ChildProcesses.h"
 
+#include "core/DefaultSignalState.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -38,19 +40,10 @@ pid_t start (const juce::StringArray& arguments, const juce::File& outputFile, c
     // The child starts with every signal's default action and none held back, as from a
     // desktop, however the test program itself was started (a script's background job
     // ignores SIGINT, which the program would then keep ignoring).
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init (&attributes);
-    sigset_t all;
-    sigfillset (&all);
-    posix_spawnattr_setsigdefault (&attributes, &all);
-    sigset_t none;
-    sigemptyset (&none);
-    posix_spawnattr_setsigmask (&attributes, &none);
-    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const DefaultSignalState attributes (DefaultSignalState::Session::inherited);
 
     pid_t pid = -1;
-    const int error = posix_spawnp (&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy (&attributes);
+    const int error = posix_spawnp (&pid, argv[0], &actions, attributes.get(), argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
     return error == 0 ? pid : -1;
 }
