@@ -9,24 +9,38 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+/** The program with a result that its archive lacks, as every save of the archive fails. */
+class QuitAfterAFailedSave : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app->initialise ({});
+        auto& resultsLog = probe.resultsLog();
+        ASSERT_TRUE (waitUntilLoaded (resultsLog));
+        archive = resultsLog.getArchiveFile();
+
+        // A folder in the archive's place makes every save fail, whoever runs the test.
+        ASSERT_TRUE (archive.deleteFile());
+        ASSERT_TRUE (archive.createDirectory().wasOk());
+
+        probe.mainComponent().getLogTab().addResult (TestRecord (1000).device ("loop").validMeasurement());
+        ASSERT_TRUE (TestEnvironment::waitUntil ("the failed save", [&]
+                                                 { return resultsLog.lacksChanges(); }));
+    }
+
+    std::unique_ptr<TamberloApplication> app = std::make_unique<TamberloApplication>();
+    const ApplicationProbe<TamberloApplication> probe { *app };
+    juce::File archive;
+};
+} // namespace
+
 // The archive lacks this run's last result when its save failed: the quit says so, names
 // the measurements log that holds the results, and ends with a code of its own.
-TEST (QuitAfterAFailedSave, EndsWithItsOwnCodeAndSaysWhereTheResultsAre)
+TEST_F (QuitAfterAFailedSave, EndsWithItsOwnCodeAndSaysWhereTheResultsAre)
 {
-    auto app = std::make_unique<TamberloApplication>();
-    const ApplicationProbe probe (*app);
-    app->initialise ({});
-    auto& resultsLog = probe.resultsLog();
-    ASSERT_TRUE (waitUntilLoaded (resultsLog));
-
-    // A folder in the archive's place makes every save fail, whoever runs the test.
-    const auto archive = resultsLog.getArchiveFile();
-    ASSERT_TRUE (archive.deleteFile());
-    ASSERT_TRUE (archive.createDirectory().wasOk());
-
-    probe.mainComponent().getLogTab().addResult (TestRecord (1000).device ("loop").validMeasurement());
-    ASSERT_TRUE (TestEnvironment::waitUntil ("the failed save", [&]
-                                             { return resultsLog.lacksChanges(); }));
     const auto measurementsLog = probe.measurementsLog().getLogFile();
     const auto debugLog = probe.debugLog().getLogFile();
     AlertWindows::closeAll();
@@ -42,21 +56,8 @@ TEST (QuitAfterAFailedSave, EndsWithItsOwnCodeAndSaysWhereTheResultsAre)
 }
 
 // A quit whose saves all worked ends with the ordinary code and says nothing of the kind.
-TEST (QuitAfterAFailedSave, ASaveThatWorksAgainEndsOrdinarily)
+TEST_F (QuitAfterAFailedSave, ASaveThatWorksAgainEndsOrdinarily)
 {
-    auto app = std::make_unique<TamberloApplication>();
-    const ApplicationProbe probe (*app);
-    app->initialise ({});
-    auto& resultsLog = probe.resultsLog();
-    ASSERT_TRUE (waitUntilLoaded (resultsLog));
-
-    const auto archive = resultsLog.getArchiveFile();
-    ASSERT_TRUE (archive.deleteFile());
-    ASSERT_TRUE (archive.createDirectory().wasOk());
-    probe.mainComponent().getLogTab().addResult (TestRecord (1000).device ("loop").validMeasurement());
-    ASSERT_TRUE (TestEnvironment::waitUntil ("the failed save", [&]
-                                             { return resultsLog.lacksChanges(); }));
-
     // The cause goes before the quit, which tries the save once more.
     ASSERT_TRUE (archive.deleteRecursively());
     const auto debugLog = probe.debugLog().getLogFile();
